@@ -1,0 +1,158 @@
+#pragma once
+
+#include "Db/DataSet.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+// The database engine behind a connection (what the statements really run on).
+enum class TEngine { None, Sqlite, SqlServer, Access, Other };
+
+// What a connection string asks for, read once from its text.
+struct TConnectionSpec {
+    QString provider;        // the "Provider" value
+    TEngine engine = TEngine::None;
+    QString driver;          // the Qt driver: QSQLITE or QODBC
+    QString databaseName;    // file name (QSQLITE) or ODBC connection string (QODBC)
+    QString dataSource;      // "Data Source" as written
+    QString initialCatalog;  // "Initial Catalog"
+    QString userName;
+    QString password;
+
+    // Reads an ADO-style connection string. A relative SQLite file is taken from folder.
+    // "FILE NAME=<path>" is replaced by the data-link file's connection string first.
+    static TConnectionSpec parse(const QString& connectionString, const QString& folder);
+    // The connection string with every password value replaced by "***".
+    static QString redacted(const QString& connectionString);
+};
+
+enum class TTransactionEvent { Begin, Commit, Rollback };
+
+// One database connection of the program, over QtSql. Every statement of every
+// connection passes through TStatement, which calls the connection's trace hook first.
+class TConnection {
+public:
+    explicit TConnection(QString name);
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    const QString& name() const { return m_name; }
+
+    void setConnectionString(const QString& text);
+    const QString& connectionString() const { return m_connectionString; }
+    const TConnectionSpec& spec() const { return m_spec; }
+    // Folder for relative database paths (the program's folder by default).
+    void setDefaultFolder(const QString& folder) { m_folder = folder; }
+    // Schema applied when an SQLite database file does not exist yet (SQL texts, in order).
+    void setCreateScripts(QStringList scripts) { m_createScripts = std::move(scripts); }
+
+    // Opens the connection; raises EDatabaseError with a Portuguese text on failure.
+    void open();
+    void close();
+    bool connected() const;
+    TEngine engine() const { return m_spec.engine; }
+    // The dialect the statements of this connection are built for.
+    int dialect() const;
+    // The provider's own name for messages and DialectOf.
+    const QString& provider() const { return m_spec.provider; }
+
+    void setReadUncommitted(bool value) { m_readUncommitted = value; }
+    bool readUncommitted() const { return m_readUncommitted; }
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int commandTimeout() const { return m_commandTimeout; }
+
+    // Transactions. On SQLite a transaction begins with BEGIN IMMEDIATE. inTransaction
+    // asks the engine (or the driver), not a flag of ours.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+
+    // Called before every statement runs on this connection (the statement trace).
+    std::function<void(const QString& statement)> willExecute;
+    // Called after a transaction operation succeeded (the session's transaction hooks).
+    std::function<void(TTransactionEvent)> transactionComplete;
+
+    // True while a statement of this connection is running.
+    bool executing() const { return m_executing > 0; }
+
+    int tag = 0; // counted opens (OpenConnection)
+
+    QSqlDatabase& database() { return m_db; }
+    sqlite3* sqliteHandle() const; // the handle of a QSQLITE connection, else null
+    // The ODBC connection handle of a QODBC connection, else null.
+    void* odbcHandle() const;
+
+private:
+    friend class TStatement;
+    void beforeExecute(const QString& statement);
+    void afterExecute() { --m_executing; }
+    void createSqliteDatabase();
+    void configureSqlite();
+
+    QString m_name;
+    QString m_connectionName; // unique name in QSqlDatabase's registry
+    QString m_connectionString;
+    TConnectionSpec m_spec;
+    QString m_folder;
+    QStringList m_createScripts;
+    QSqlDatabase m_db;
+    bool m_readUncommitted = false;
+    int m_commandTimeout = 30;
+    int m_executing = 0;
+};
+
+// One statement (or batch) of a connection, prepared once and run many times.
+// Parameters are the ":name" markers of the text; values are given by position of the
+// distinct names (first appearance order) or by name. On SQLite a batch runs statement
+// by statement and the last result set is kept; T-SQL forms are translated.
+class TStatement {
+public:
+    TStatement(TConnection& connection, const QString& text = QString());
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    TConnection& connection() const { return *m_connection; }
+    void setConnection(TConnection& connection);
+    // Replacing the text drops what was prepared for the previous one.
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    // The distinct parameter names, in order of first appearance.
+    const QStringList& paramNames();
+
+    // Runs with one value per distinct name, in order.
+    void execute(const QVariantList& values = {});
+    // Runs with values by name (case-insensitive); a missing name is NULL.
+    void executeNamed(const QVariantMap& values);
+
+    // The last result set of the last run (inactive when the statement returned none).
+    TDataSet& result() { return m_result; }
+    const TDataSet& result() const { return m_result; }
+    bool returnedRows() const { return m_result.active(); }
+    int rowsAffected() const { return m_rowsAffected; }
+
+private:
+    struct Part;
+    void prepare();
+    void run(const std::function<QVariant(const QString& name)>& valueOf);
+
+    TConnection* m_connection;
+    QString m_text;
+    QStringList m_paramNames;
+    std::vector<std::unique_ptr<Part>> m_parts;
+    bool m_prepared = false;
+    TDataSet m_result;
+    int m_rowsAffected = 0;
+};
+
+// A value converted for binding on a connection of the given engine: currency and
+// date-time values, booleans and nulls become what the engine stores.
+QVariant BindValue(const QVariant& value, TEngine engine);

@@ -1,0 +1,210 @@
+#include "Db/DataSet.h"
+
+#include "Errors.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+
+// ---- TField ---------------------------------------------------------------------------
+
+const QString& TField::fieldName() const { return def().name; }
+const TFieldDef& TField::def() const { return m_dataSet->fieldDef(m_index); }
+QVariant TField::value() const { return m_dataSet->value(m_index); }
+bool TField::isNull() const { return value().isNull(); }
+QString TField::asString() const {
+    const QVariant v = value();
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+int TField::asInteger() const { return int(asInt64()); }
+qint64 TField::asInt64() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : qint64(std::llround(v.toString().toDouble()));
+    }
+    return v.toLongLong();
+}
+double TField::asFloat() const { return value().toDouble(); }
+Currency TField::asCurrency() const { return Currency::fromVariant(value()); }
+bool TField::asBoolean() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.toLongLong() != 0;
+    }
+    return v.toLongLong() != 0 || v.toBool();
+}
+TDateTime TField::asDateTime() const {
+    const QVariant v = value();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return TDateTime::fromQDateTime(v.toDateTime());
+    case QMetaType::QDate: return TDateTime::fromQDateTime(v.toDate().startOfDay());
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int: return TDateTime(v.toDouble());
+    default: return TDateTime::fromText(v.toString());
+    }
+}
+
+// ---- TDataSet -------------------------------------------------------------------------
+
+void TDataSet::setFields(std::vector<TFieldDef> fields) {
+    m_fields = std::move(fields);
+    m_rows.clear();
+    m_visible.clear();
+    m_recNo = 0;
+}
+
+void TDataSet::appendRow(QVariantList row) {
+    m_rows.push_back(std::move(row));
+    if (!m_filter && m_sort.isEmpty()) m_visible.push_back(int(m_rows.size()) - 1);
+}
+
+void TDataSet::clear() {
+    m_fields.clear();
+    m_rows.clear();
+    m_visible.clear();
+    m_recNo = 0;
+    m_active = false;
+}
+
+void TDataSet::takeResult(TDataSet& other) {
+    m_fields = std::move(other.m_fields);
+    m_rows = std::move(other.m_rows);
+    other.clear();
+    setActive(true);
+}
+
+void TDataSet::setActive(bool active) {
+    m_active = active;
+    if (active) rebuildView();
+    m_recNo = 0;
+}
+
+QStringList TDataSet::fieldNames() const {
+    QStringList names;
+    for (const TFieldDef& f : m_fields) names << f.name;
+    return names;
+}
+
+int TDataSet::fieldIndex(const QString& name) const {
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+TField TDataSet::field(int index) const { return TField(this, index); }
+
+TField TDataSet::fieldByName(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+    return TField(this, i);
+}
+
+TField TDataSet::findField(const QString& name) const { return TField(this, fieldIndex(name)); }
+
+int TDataSet::rowIndex() const {
+    if (m_evaluating) return m_evalRow;
+    if (m_recNo < 0 || m_recNo >= int(m_visible.size())) return -1;
+    return m_visible[m_recNo];
+}
+
+QVariant TDataSet::value(int field) const {
+    const int row = rowIndex();
+    if (row < 0 || field < 0 || field >= int(m_fields.size())) return QVariant();
+    const QVariantList& r = m_rows[row];
+    return field < r.size() ? r[field] : QVariant();
+}
+
+QVariant TDataSet::value(const QString& name) const { return fieldByName(name).value(); }
+
+QVariantList TDataSet::rowValues() const {
+    const int row = rowIndex();
+    return row < 0 ? QVariantList() : m_rows[row];
+}
+
+void TDataSet::setFilter(std::function<bool(const TDataSet&)> predicate) {
+    m_filter = std::move(predicate);
+    rebuildView();
+    m_recNo = 0;
+}
+
+void TDataSet::clearFilter() { setFilter({}); }
+
+void TDataSet::setSort(const QString& fields) {
+    m_sort = fields.trimmed();
+    rebuildView();
+    m_recNo = 0;
+}
+
+namespace {
+int compareValues(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    const auto numeric = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+        case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Bool:
+            return true;
+        default: return false;
+        }
+    };
+    if (numeric(a) && numeric(b)) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+} // namespace
+
+void TDataSet::rebuildView() {
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    if (m_filter) {
+        m_evaluating = true;
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            m_evalRow = i;
+            if (m_filter(*this)) m_visible.push_back(i);
+        }
+        m_evaluating = false;
+    } else {
+        for (int i = 0; i < int(m_rows.size()); ++i) m_visible.push_back(i);
+    }
+    if (m_sort.isEmpty()) return;
+    struct Key {
+        int field;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (QString part : m_sort.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        bool desc = false;
+        if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+            desc = true;
+            part.chop(5);
+        } else if (part.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
+            part.chop(4);
+        }
+        const int f = fieldIndex(part.trimmed());
+        if (f < 0) throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(part.trimmed()));
+        keys.push_back({f, desc});
+    }
+    std::stable_sort(m_visible.begin(), m_visible.end(), [&](int x, int y) {
+        for (const Key& k : keys) {
+            const QVariantList& rx = m_rows[x];
+            const QVariantList& ry = m_rows[y];
+            const int c = compareValues(k.field < rx.size() ? rx[k.field] : QVariant(),
+                                        k.field < ry.size() ? ry[k.field] : QVariant());
+            if (c != 0) return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}

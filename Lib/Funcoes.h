@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Db/Connection.h"
+#include "Db/DataSet.h"
+#include "UserInterface.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class TQuery;
+
+// ---- Text helpers -------------------------------------------------------------------
+
+// Appends a line: text becomes line when empty, else text + LF + line.
+void AddLine(QString& text, const QString& line);
+// Formats with printf-style directives ("%s", "%d", "%u", "%f", "%%") and appends.
+void AddLineFmt(QString& text, const char* format, const QVariantList& arguments);
+// item alone when text is empty, else text + separator + item.
+QString AppendSep(const QString& text, const QString& item, const QString& separator);
+// The value of key in "key=value;key=value" (case-insensitive key; quoted values keep ";").
+QString GetParam(const QString& text, const QString& key, const QString& defaultValue = QString());
+// The text from position to the next separator outside quotes, without enclosing double
+// quotes; position moves one past the separator. False when position is past the end.
+bool NextToken(const QString& text, int& position, QChar separator, QString& token);
+QString SelectStatement(const QString& fields, const QString& table,
+                        const QString& condition = QString(), const QString& order = QString());
+
+// ---- Connections ----------------------------------------------------------------------
+
+// The session connection (cnDefault) and the scratch connection, registered at start-up.
+void SetSessionConnection(TConnection* connection);
+TConnection* SessionConnection();
+TConnection& Session(); // raises when none is registered
+void SetScratchConnection(TConnection* connection);
+TConnection* ScratchConnection();
+
+// Drops what the layer keeps prepared on a connection that is going away.
+void ForgetConnection(TConnection* connection);
+
+// Rows affected by the last execution, or returned by the last lookup or pool query.
+int RowsAffected();
+
+// ---- Execution and lookups ----------------------------------------------------------
+
+void ExecuteSQL(const QString& statement, int expectedRows = 0, bool diagnostics = true);
+void ExecuteSQL(TConnection& connection, const QString& statement, int expectedRows = 0,
+                bool diagnostics = true);
+void ExecuteWithParams(const QString& statement, const QVariant& parameters);
+
+// The value of the only field of the first row, a QVariantList of every field's value
+// when there are several, or Null when there is no row.
+QVariant LookupValue(const QString& table, const QString& fields = QString(),
+                     const QString& condition = QString(), const QString& order = QString());
+QVariant LookupValue(TConnection& connection, const QString& table, const QString& keyFields,
+                     const QString& order, const QString& condition, const QString& fields,
+                     const QVariant& keyValues);
+QVariant LookupWithParams(const QString& statement, const QVariant& parameters);
+bool RecordExists(const QString& table, const QString& condition);
+bool RecordExists(const QString& table, const QString& keyFields, const QVariant& keyValues,
+                  const QString& condition = QString());
+void InsertRecord(const QString& table, const QString& fields, const QVariant& values);
+void UpdateRecord(const QString& table, const QString& keyFields, const QVariant& keyValues,
+                  const QString& condition, const QVariant& values, const QString& fields);
+// The text of the statement UpdateRecord runs (and the order of its parameter values).
+QString UpdateRecordStatement(const QString& table, const QString& keyFields,
+                              const QVariant& keyValues, const QString& condition,
+                              const QVariant& values, const QString& fields,
+                              QVariantList* parameterValues = nullptr);
+
+[[noreturn]] void RaiseWriteConflict(const QString& reason = QString());
+
+// ---- Pool of prepared queries -----------------------------------------------------------
+
+constexpr int CachedQueryLimit = 255;
+
+TDataSet* OpenCachedQuery(int& slot, const QVariant& parameters, const QString& statement);
+TDataSet* OpenCachedQuery(TConnection& connection, int& slot, const QVariant& parameters,
+                          const QString& statement);
+TDataSet* OpenQuery(const QString& statement);
+TDataSet* OpenQuery(TConnection& connection, const QString& statement);
+void ReleaseCachedQuery(int slot);
+// The state of a slot (0 free, 1 re-queried select, 2 reopened select, 3 command).
+int CachedQueryState(int slot);
+
+// ---- Counted datasets and connections ------------------------------------------------
+
+void OpenDataSet(TQuery* dataSet);
+void CloseDataSet(TQuery* dataSet);
+void OpenDataSets(const QList<TQuery*>& dataSets);
+void CloseDataSets(const QList<TQuery*>& dataSets);
+void OpenConnection(TConnection& connection);
+void CloseConnection(TConnection& connection);
+void BeginWait();
+void EndWait();
+int WaitDepth();
+
+// ---- Schema probes ----------------------------------------------------------------------
+
+bool TableExists(const QString& name);
+bool HasFields(const QString& table, const QString& names);
+bool ProcedureExists(const QString& name, bool numbered);
+bool IsAutoIncrement(const QString& table);
+QString ViewBaseTable(const QString& name);
+void ForeignKeys(const QString& table, QStringList& list);
+QStringList PrimaryKeyFields(const QString& table);
+qint64 LastIdentity();
+TDateTime ServerNow();
+QString ExtractClause(const QString& statement, const QString& clause);
+QString FromTables(const QString& statement);
+
+// ---- Scratch files and diagnostics --------------------------------------------------------
+
+QString TempFolder();
+QString NewTempName();
+QString CreateTempFile(const QString& extension, const QString& folder = QString());
+void DeleteOldTempFiles();
+void ShowDiagnosticText(const QString& text);
+// The diagnostics rule: shows the failing statement when the user may see it.
+void ShowStatementDiagnostics(const QString& error, const QString& statement);
+
+// ---- Message boxes and raisers ---------------------------------------------------------
+
+bool Confirm(const QString& text, bool defaultYes = false, bool warning = false);
+UserInterface::Answer ConfirmCancel(const QString& text);
+void ShowInformation(const QString& text);
+void ShowWarning(const QString& text);
+void ShowError(const QString& text);
+[[noreturn]] void WarnAndAbort(const QString& text);
+[[noreturn]] void RaiseError(const QString& text);
+[[noreturn]] void RaiseSorry(const QString& text);
+[[noreturn]] void RaiseSorryFmt(const char* format, const QVariantList& arguments);
+[[noreturn]] void RaiseAssertion(const QString& text);
+// printf-style formatting of the system's messages and statements.
+QString Format(const char* format, const QVariantList& arguments);
+
+// ---- Lifecycle ---------------------------------------------------------------------------
+
+// Frees what the layer holds, deletes old scratch files and rolls back a transaction
+// left open on the session connection (program exit).
+void FinalizeQueryLayer();

@@ -1,0 +1,38 @@
+#include "SessionInfo.h"
+
+#include "Clock.h"
+#include "Dialect.h"
+#include "Funcoes.h"
+
+TSessionInfo& SessionInfo() {
+    static TSessionInfo info;
+    return info;
+}
+
+bool IsAdmin() {
+    return SessionInfo().CurrentUser.Name.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+TDateTime lastServerTimeCheck;
+}
+
+void CheckServerTime(bool /*strict*/) {
+    const TDateTime now = Clock::Now();
+    if (!lastServerTimeCheck.isZero() && std::fabs(now.value - lastServerTimeCheck.value) < 1.0 / 48)
+        return;
+    if (Dialect() == dlSqlServer) {
+        const TDateTime server = TDateTime::fromQDateTime(LookupValue(QString(), NowExpr()).toDateTime());
+        if (std::fabs(server.value - now.value) > 1.0 / 24) {
+            RaiseSorry(QStringLiteral("há uma diferença superior a 1 hora entre a data e hora deste "
+                                      "computador e a do servidor '") +
+                       GetParam(Session().connectionString(), QStringLiteral("Data Source")) +
+                       QStringLiteral("' ") +
+                       server.toQDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
+                       QStringLiteral(".\r\n\r\nPor favor, ajuste o horário do seu computador\r\n"
+                                      "dando um duplo clique no relógio que aparece no canto "
+                                      "inferior direito do monitor."));
+        }
+    }
+    lastServerTimeCheck = now;
+}

@@ -1,0 +1,75 @@
+#include "UserInterface.h"
+
+#include <QDateTime>
+#include <cstdio>
+
+namespace UserInterface {
+namespace {
+BoxHandler& boxHandler() {
+    static BoxHandler h;
+    return h;
+}
+OpenHandler& openHandler() {
+    static OpenHandler h;
+    return h;
+}
+ModifierHandler& modifierHandler() {
+    static ModifierHandler h;
+    return h;
+}
+WaitCursorHandler& waitCursorHandler() {
+    static WaitCursorHandler h;
+    return h;
+}
+QString& title() {
+    static QString t = QStringLiteral("Quirel");
+    return t;
+}
+const char* iconName(Icon icon) {
+    switch (icon) {
+    case Icon::Warning: return "aviso";
+    case Icon::Error: return "erro";
+    case Icon::Question: return "pergunta";
+    default: return "informação";
+    }
+}
+} // namespace
+
+void SetBoxHandler(BoxHandler handler) { boxHandler() = std::move(handler); }
+void SetOpenHandler(OpenHandler handler) { openHandler() = std::move(handler); }
+void SetModifierHandler(ModifierHandler handler) { modifierHandler() = std::move(handler); }
+void SetWaitCursorHandler(WaitCursorHandler handler) { waitCursorHandler() = std::move(handler); }
+bool ModifiersHeld(bool shift, bool ctrl) {
+    const auto& h = modifierHandler();
+    return h && h(shift, ctrl);
+}
+void SetWaitCursor(bool busy) {
+    if (const auto& h = waitCursorHandler()) h(busy);
+}
+void SetApplicationTitle(const QString& t) { title() = t; }
+QString ApplicationTitle() { return title(); }
+
+Answer ShowBox(Box box) {
+    if (box.title.isEmpty()) box.title = title();
+    if (const auto& h = boxHandler()) return h(box);
+    QString text = box.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Log(QStringLiteral("[%1] %2").arg(QLatin1String(iconName(box.icon)), text));
+    return box.defaultAnswer;
+}
+
+bool OpenDocument(const QString& path) {
+    if (const auto& h = openHandler()) return h(path);
+    Log(QStringLiteral("Arquivo gerado: %1").arg(path));
+    return false;
+}
+
+void Log(const QString& text) {
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+                         text + QLatin1Char('\n');
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace UserInterface
