@@ -21,6 +21,14 @@ WaitCursorHandler& waitCursorHandler() {
     static WaitCursorHandler h;
     return h;
 }
+SplashHandler& splashHandler() {
+    static SplashHandler h;
+    return h;
+}
+QString& splashText() {
+    static QString t;
+    return t;
+}
 QString& title() {
     static QString t = QStringLiteral("Quirel");
     return t;
@@ -45,6 +53,17 @@ bool ModifiersHeld(bool shift, bool ctrl) {
 }
 void SetWaitCursor(bool busy) {
     if (const auto& h = waitCursorHandler()) h(busy);
+}
+void SetSplashHandler(SplashHandler handler) { splashHandler() = std::move(handler); }
+void SplashMessage(const QString& message) {
+    splashText() = message;
+    if (const auto& h = splashHandler())
+        h(message, true);
+    else
+        Log(message);
+}
+void SplashVisible(bool visible) {
+    if (const auto& h = splashHandler()) h(splashText(), visible);
 }
 void SetApplicationTitle(const QString& t) { title() = t; }
 QString ApplicationTitle() { return title(); }

@@ -40,6 +40,11 @@ bool OpenDocument(const QString& path);
 bool ModifiersHeld(bool shift, bool ctrl);
 // Shows or restores the hourglass cursor.
 void SetWaitCursor(bool busy);
+// The splash window: a message while the program starts (a log line without a display).
+using SplashHandler = std::function<void(const QString& message, bool visible)>;
+void SetSplashHandler(SplashHandler handler);
+void SplashMessage(const QString& message);
+void SplashVisible(bool visible);
 // A line in the service log (standard error).
 void Log(const QString& text);
 

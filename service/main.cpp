@@ -1,57 +1,77 @@
-#include "Db/Connection.h"
 #include "Errors.h"
 #include "Funcoes.h"
-#include "IniFile.h"
-#include "Schema.h"
+#include "dmDefault.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
-QString iniPath(const QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--ini"));
-    if (at >= 0 && at + 1 < args.size()) return QFileInfo(args[at + 1]).absoluteFilePath();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("System.ini"));
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
-void say(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
+// SIGTERM and SIGINT end the event loop, so the session closes as on "Sair".
+void installStopSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
 }
+
+T_dm::Options optionsFrom(const QStringList& args) {
+    T_dm::Options options;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--ini") && i + 1 < args.size())
+            options.iniPath = QFileInfo(args[++i]).absoluteFilePath();
+        else if (!args[i].startsWith(QLatin1String("--")))
+            options.arguments << args[i];
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString path = iniPath(app.arguments());
-    IniFile ini(path);
-    if (!ini.load()) {
-        std::fprintf(stderr, "Perdão, o arquivo de configuração %s não foi encontrado.\n", qPrintable(path));
-        return 1;
-    }
-    const QString connectionString = ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
-    TConnection cnDefault(QStringLiteral("cnDefault"));
-    cnDefault.setDefaultFolder(QFileInfo(path).absolutePath());
+    QCoreApplication::setApplicationName(QStringLiteral("Quirel"));
+    installStopSignals(app);
+
+    auto module = std::make_unique<T_dmDefault>(optionsFrom(app.arguments()));
     try {
-        cnDefault.setConnectionString(connectionString);
-        const bool demo = GetParam(connectionString, QStringLiteral("Demo")) == QLatin1String("1");
-        const bool existed = cnDefault.engine() != TEngine::Sqlite || QFileInfo::exists(cnDefault.spec().databaseName);
-        cnDefault.setCreateScripts(SqliteSchemaScripts(demo));
-        cnDefault.open();
-        SetSessionConnection(&cnDefault);
-        if (!existed)
-            say(QStringLiteral("Banco de dados criado: %1%2").arg(cnDefault.spec().databaseName,
-                                                                 demo ? QStringLiteral(" (com dados de demonstração)") : QString()));
-        say(QStringLiteral("Conectado a %1 (%2 computadores, %3 produtos).")
-                .arg(TConnectionSpec::redacted(connectionString),
-                     LookupValue(QStringLiteral("SELECT COUNT(*) FROM vwComputadores")).toString(),
-                     LookupValue(QStringLiteral("SELECT COUNT(*) FROM vwProdutos")).toString()));
+        module->create();
+    } catch (const EAbort&) {
+        return 1;
     } catch (const EError& e) {
-        std::fprintf(stderr, "%s\n\nO aplicativo será finalizado.\n", e.what());
+        ShowError(e.message());
         return 1;
     }
+    UserInterface::Log(QStringLiteral("Quirel em execução: computador %1, sessão %2, usuário %3.")
+                           .arg(SessionInfo().ComputerID)
+                           .arg(SessionInfo().ConnectionID)
+                           .arg(SessionInfo().CurrentUser.Name));
+    const int code = app.exec();
+    module.reset();
+    UserInterface::Log(QStringLiteral("Quirel finalizado."));
     FinalizeQueryLayer();
-    SetSessionConnection(nullptr);
-    return 0;
+    return code;
 }

@@ -329,10 +329,12 @@ void TConnection::beginTrans() {
         runPlain(m_db, "BEGIN IMMEDIATE");
     else if (!m_db.transaction())
         throw EDatabaseError(engineError(m_db.lastError()));
+    m_begunHere = true;
     if (transactionComplete) transactionComplete(TTransactionEvent::Begin);
 }
 
 void TConnection::commitTrans() {
+    m_begunHere = false;
     if (sqliteHandle())
         runPlain(m_db, "COMMIT");
     else if (!m_db.commit())
@@ -341,6 +343,7 @@ void TConnection::commitTrans() {
 }
 
 void TConnection::rollbackTrans() {
+    m_begunHere = false;
     if (sqliteHandle()) {
         if (!sqlite3_get_autocommit(sqliteHandle())) runPlain(m_db, "ROLLBACK");
     } else if (!m_db.rollback()) {

@@ -74,6 +74,8 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // True while a transaction begun by beginTrans is open (not one a statement began).
+    bool transactionBegunHere() const { return m_begunHere && inTransaction(); }
 
     // Called before every statement runs on this connection (the statement trace).
     std::function<void(const QString& statement)> willExecute;
@@ -107,6 +109,7 @@ private:
     bool m_readUncommitted = false;
     int m_commandTimeout = 30;
     int m_executing = 0;
+    bool m_begunHere = false;
 };
 
 // One statement (or batch) of a connection, prepared once and run many times.

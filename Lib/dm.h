@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Db/Connection.h"
+#include "Db/Query.h"
+#include "DateTime.h"
+#include "Errors.h"
+#include "IniFile.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+// Ends the program at once (a fatal start-up error with halt).
+class EHalt : public EAbort {};
+
+// The session data module: reads System.ini, opens the session connection, registers the
+// computer and the session, logs the user on, keeps the transaction state clean, runs the
+// periodic procedure and, when destroyed, closes its session row and sweeps stale rows.
+class T_dm : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString iniPath;           // System.ini (beside the program unless --ini names another)
+        QStringList arguments;     // the command line (logon and diagnostics switches)
+        QString computerName;      // empty: the host's name
+        QString userName;          // empty: the login user's name
+    };
+
+    explicit T_dm(Options options, QObject* parent = nullptr);
+    ~T_dm() override;
+
+    // Runs the start-up in full; raises EAbort (silent) or EHalt when the program must end.
+    void create();
+
+    TConnection cnDefault{QStringLiteral("cnDefault")};
+    TConnection cnTemporario{QStringLiteral("cnTemporario")};
+    TQuery tbParametros;
+    TQuery qeDigitais;
+    QTimer tmModule;
+
+    void SessionReset();
+    void WaitWhileExecuting();
+    [[noreturn]] void FatalError(const QString& message, bool halt);
+    bool finishing() const { return m_finishing; }
+    int ServerMajorVersion();
+    QString LiveConnectionsQuery();
+    bool IsConnectionAlive(qint64 connectionID);
+    // Binds every inactive dataset of a component to its connection.
+    void DataSetSets(const QString& ownerName, const std::vector<TQuery*>& dataSets);
+    QString ODBCTempConnectionString() const;
+    virtual TConnection& GetServidorConexao() { return cnDefault; }
+
+    // The periodic procedure's tick (the module timer calls it every second).
+    void tmModuleTimer();
+    // Application events.
+    void ApplicationEvException(const QString& message);
+    void ApplicationEvModalBegin();
+    void ApplicationEvModalEnd();
+
+    // The global text-entry switches read at connection.
+    bool CaixaAlta = true;
+    bool SemAcentuacao = true;
+    bool EnterAdvances = true;
+
+    // A command line run after the session closes (empty: none).
+    QString FAfterDisconectCommand;
+
+protected:
+    // What the derived modules add after the base start-up, while connected.
+    virtual void afterCreate() {}
+    virtual bool hasPersistentParameterFields() const { return false; }
+
+    void cnDefaultBeforeConnect();
+    void cnDefaultAfterConnect();
+    void RegisterComputer();
+    void RegisterSession();
+    void trace(const QString& statement);
+    void transactionComplete(TTransactionEvent event);
+
+    Options m_options;
+    IniFile m_ini;
+
+private:
+    void checkDisk();
+    void readVersion();
+    void checkSchema();
+    void destroySession();
+
+    qint16 FTemporizadorProcedure = -1;
+    TDateTime FTemporizador;
+    bool FTempPrepared = false;
+    bool m_finishing = false;
+    int m_serverMajorVersion = 0;
+};
+
+// The session module of the process (null before its creation).
+T_dm* SessionModule();
