@@ -244,7 +244,7 @@ void T_dm::RegisterComputer() {
                           .toInt();
     if (info.ComputerID != 0) return;
 
-    const TUnidade_Replicacao& replication = UnidadeReplicacao();
+    const TUnidade_Replicacao& replication = ReplicationInfo();
     QString base = os;
     if (replication.Replicada)
         base = QString::number(replication.Unidade).rightJustified(2, QLatin1Char('0')) +
@@ -257,7 +257,7 @@ void T_dm::RegisterComputer() {
     const bool identity = IsAutoIncrement(QStringLiteral("vwComputadores"));
     qint64 id = 0;
     if (!identity) {
-        if (replication.Replicada) RaiseReplicationRefusal(QStringLiteral("auto numeração"));
+        if (replication.Replicada) RequireNotReplicated(QStringLiteral("auto numeração"));
         id = NextSequence(QStringLiteral("vwComputadores"), QStringLiteral("ComputadorID"));
     }
     QString s;

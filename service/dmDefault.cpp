@@ -1,6 +1,7 @@
 #include "dmDefault.h"
 
 #include "Errors.h"
+#include "SessionInfo.h"
 
 #include <QAbstractEventDispatcher>
 #include <QThread>

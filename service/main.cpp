@@ -1,5 +1,6 @@
 #include "Errors.h"
 #include "Funcoes.h"
+#include "SessionInfo.h"
 #include "dmDefault.h"
 
 #include <QCoreApplication>

@@ -278,6 +278,7 @@ void TConnection::createSqliteDatabase() {
     if (sqlite3_open_v2(building.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(h)));
     RegisterSqliteCompat(h);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     for (const QString& script : m_createScripts) {
         QFile f(script);
         if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("script %1 não encontrado.").arg(script));
@@ -289,6 +290,8 @@ void TConnection::createSqliteDatabase() {
             fail(QFileInfo(script).fileName() + QStringLiteral(": ") + text);
         }
     }
+    if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(h)));
     if (sqlite3_close(h) != SQLITE_OK) fail(QStringLiteral("falha ao fechar o arquivo."));
     h = nullptr;
     if (!QFile::rename(building, path)) fail(QStringLiteral("não foi possível renomear o arquivo."));
@@ -453,7 +456,10 @@ void fetchInto(QSqlQuery& q, TDataSet& result) {
     fields.reserve(rec.count());
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
-        fields.push_back({f.name(), fieldTypeOf(f), f.length() > 0 ? f.length() : 0});
+        // Some ODBC drivers count a name's length in bytes: what follows its end is noise.
+        QString name = f.name();
+        if (const int nul = name.indexOf(QChar(0)); nul >= 0) name.truncate(nul);
+        fields.push_back({name, fieldTypeOf(f), f.length() > 0 ? f.length() : 0});
     }
     result.setFields(std::move(fields));
     const int n = rec.count();

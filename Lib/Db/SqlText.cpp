@@ -1,6 +1,7 @@
 #include "Db/SqlText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -26,10 +27,16 @@ struct Token {
     qsizetype size() const { return end - begin; }
 };
 
-bool isSignificant(const Token& t) { return t.kind != Kind::Blank && t.kind != Kind::Comment; }
+bool isSignificant(const Token& t) {
+    return t.kind != Kind::Blank && t.kind != Kind::Comment;
+}
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 bool isLetter(QChar c) {
     const char16_t u = c.unicode();
@@ -41,11 +48,20 @@ bool isLetterOrDigit(QChar c) {
     return u < 128 ? isAsciiLetter(u) || isDigit(u) : c.isLetterOrNumber() || c.isMark();
 }
 
-bool isWordStart(QChar c) { return isLetter(c) || c == u'_' || c == u'#'; }
+bool isBlankChar(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? u == u' ' || (u >= u'\t' && u <= u'\r') : c.isSpace();
+}
+
+bool isWordStart(QChar c) {
+    return isLetter(c) || c == u'_' || c == u'#';
+}
 bool isWordPart(QChar c) {
     return isLetterOrDigit(c) || c == u'_' || c == u'$' || c == u'#' || c == u'@';
 }
-bool isNamePart(QChar c) { return isLetterOrDigit(c) || c == u'_'; }
+bool isNamePart(QChar c) {
+    return isLetterOrDigit(c) || c == u'_';
+}
 
 // Cuts a statement text into tokens, one at a time. Unterminated quotes and comments run
 // to the end of the text.
@@ -73,15 +89,17 @@ public:
         std::vector<Token> tokens;
         tokens.reserve(std::size_t(m_n / 4 + 4));
         Token t{};
-        while (next(t)) tokens.push_back(t);
+        while (next(t))
+            tokens.push_back(t);
         return tokens;
     }
 
 private:
     QChar at(qsizetype i) const { return i < m_n ? m_s[i] : QChar(); }
 
-    void skipWhile(bool (*part)(QChar)) {
-        while (m_i < m_n && part(m_s[m_i])) ++m_i;
+    template <typename Part> void skipWhile(Part part) {
+        while (m_i < m_n && part(m_s[m_i]))
+            ++m_i;
     }
 
     // Up to and including the closing character; a doubled closing character is part of
@@ -97,23 +115,26 @@ private:
     }
 
     void skipDigits() {
-        while (m_i < m_n && isDigit(m_s[m_i].unicode())) ++m_i;
+        while (m_i < m_n && isDigit(m_s[m_i].unicode()))
+            ++m_i;
     }
 
     Kind scan() {
         const QChar c = m_s[m_i];
         const QChar d = at(m_i + 1);
-        if (c.isSpace()) {
-            while (m_i < m_n && m_s[m_i].isSpace()) ++m_i;
+        if (isBlankChar(c)) {
+            skipWhile(isBlankChar);
             return Kind::Blank;
         }
         if (c == u'-' && d == u'-') {
-            while (m_i < m_n && m_s[m_i] != u'\n') ++m_i;
+            while (m_i < m_n && m_s[m_i] != u'\n')
+                ++m_i;
             return Kind::Comment;
         }
         if (c == u'/' && d == u'*') {
             m_i += 2;
-            while (m_i < m_n && !(m_s[m_i] == u'*' && at(m_i + 1) == u'/')) ++m_i;
+            while (m_i < m_n && !(m_s[m_i] == u'*' && at(m_i + 1) == u'/'))
+                ++m_i;
             m_i = std::min(m_i + 2, m_n);
             return Kind::Comment;
         }
@@ -166,7 +187,8 @@ private:
     void scanNumber() {
         if (m_s[m_i] == u'0' && (at(m_i + 1) == u'x' || at(m_i + 1) == u'X')) {
             m_i += 2;
-            while (m_i < m_n && isxdigit(m_s[m_i].toLatin1())) ++m_i;
+            while (m_i < m_n && isxdigit(m_s[m_i].toLatin1()))
+                ++m_i;
             return;
         }
         skipDigits();
@@ -211,18 +233,19 @@ bool isOneOf(const QString& s, const Token& t, const QLatin1StringView (&words)[
 
 // BEGIN followed by one of these (or by nothing) starts a transaction, not a block.
 const QLatin1StringView kTransactionWords[] = {
-    QLatin1StringView("TRAN"), QLatin1StringView("TRANSACTION"), QLatin1StringView("IMMEDIATE"),
-    QLatin1StringView("DEFERRED"), QLatin1StringView("EXCLUSIVE"),
-    QLatin1StringView("DISTRIBUTED")};
+    QLatin1StringView("TRAN"),      QLatin1StringView("TRANSACTION"),
+    QLatin1StringView("IMMEDIATE"), QLatin1StringView("DEFERRED"),
+    QLatin1StringView("EXCLUSIVE"), QLatin1StringView("DISTRIBUTED")};
 
 bool beginsBlock(const QString& s, const std::optional<Token>& after) {
     return after && !isSymbol(s, *after, u';') && !isOneOf(s, *after, kTransactionWords);
 }
 
-// The rewriting of one statement: a token index and what happens there.
+// Rewrites one statement: walks its tokens noting edits (text before, instead of or after a
+// token; tokens dropped), then writes the text once.
 class Rewriter {
 public:
-    Rewriter(const QString& text) : m_s(text), m_tokens(Lexer(text).all()) {
+    explicit Rewriter(const QString& text) : m_s(text), m_tokens(Lexer(text).all()) {
         m_dropped.assign(m_tokens.size(), false);
         m_skipped.assign(m_tokens.size(), false);
     }
@@ -241,7 +264,7 @@ private:
     struct PendingTop {
         std::size_t select;
         QString count;
-        bool afterCompound;          // a UNION/EXCEPT/INTERSECT came before it in its scope
+        bool afterCompound; // a UNION/EXCEPT/INTERSECT came before it in its scope
         std::optional<std::size_t> beforeOrderBy;
     };
     struct Scope {
@@ -258,8 +281,10 @@ private:
     std::optional<std::size_t> closing(std::size_t open) const {
         int depth = 0;
         for (std::size_t j = open; j < m_tokens.size(); ++j) {
-            if (isSymbol(m_s, m_tokens[j], u'(')) ++depth;
-            else if (isSymbol(m_s, m_tokens[j], u')') && --depth == 0) return j;
+            if (isSymbol(m_s, m_tokens[j], u'('))
+                ++depth;
+            else if (isSymbol(m_s, m_tokens[j], u')') && --depth == 0)
+                return j;
         }
         return std::nullopt;
     }
@@ -275,7 +300,8 @@ private:
     }
     void replace(std::size_t token, QString text) { add(token, Where::Instead, std::move(text)); }
     void drop(std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j <= last; ++j) m_dropped[j] = true;
+        for (std::size_t j = first; j <= last; ++j)
+            m_dropped[j] = true;
     }
 
     void selectTop(std::size_t select);
@@ -324,7 +350,8 @@ void Rewriter::selectTop(std::size_t select) {
     std::size_t last = countEnd;
     if (last + 1 < m_tokens.size() && tok(last + 1).kind == Kind::Blank) ++last;
     drop(*top, last);
-    for (std::size_t j = *top; j <= last; ++j) m_skipped[j] = true;
+    for (std::size_t j = *top; j <= last; ++j)
+        m_skipped[j] = true;
     Scope& scope = m_scopes.back();
     if (scope.top) endScope(scope, m_lastSignificant);
     scope.top = PendingTop{select, countText, scope.compound, std::nullopt};
@@ -349,7 +376,8 @@ void Rewriter::convertType(std::size_t convert) {
         QStringView(m_s).mid(tok(*type).begin, tok(typeEnd).end - tok(*type).begin);
     replace(*type, QLatin1Char('\'') + typeText.toString() + QLatin1Char('\''));
     if (typeEnd > *type) drop(*type + 1, typeEnd);
-    for (std::size_t j = *type; j <= typeEnd; ++j) m_skipped[j] = true;
+    for (std::size_t j = *type; j <= typeEnd; ++j)
+        m_skipped[j] = true;
 }
 
 // "SELECT * FROM (" + the select + " LIMIT n)": a TOP that limits one member of a compound.
@@ -422,7 +450,8 @@ QString Rewriter::run() {
                 scope.compound = true;
             } else if (is(i, QLatin1StringView("ORDER"))) {
                 Scope& scope = m_scopes.back();
-                if (scope.top && scope.top->afterCompound) scope.top->beforeOrderBy = m_lastSignificant;
+                if (scope.top && scope.top->afterCompound)
+                    scope.top->beforeOrderBy = m_lastSignificant;
             } else if (call && is(i, QLatin1StringView("ISNULL"))) {
                 replace(i, QStringLiteral("IFNULL"));
             } else if (call && is(i, QLatin1StringView("CONVERT"))) {
@@ -456,7 +485,8 @@ QString Rewriter::run() {
         }
         m_lastSignificant = i;
     }
-    for (std::size_t s = m_scopes.size(); s-- > 0;) endScope(m_scopes[s], m_lastSignificant);
+    for (std::size_t s = m_scopes.size(); s-- > 0;)
+        endScope(m_scopes[s], m_lastSignificant);
 
     const bool anyDropped = std::find(m_dropped.begin(), m_dropped.end(), true) != m_dropped.end();
     if (m_edits.empty() && !anyDropped) return m_s;
@@ -466,8 +496,12 @@ QString Rewriter::run() {
     });
     QString out;
     out.reserve(m_s.size() + 32);
+    qsizetype copied = 0; // m_s up to here is in out, or dropped
     auto edit = m_edits.cbegin();
     for (std::size_t i = 0; i < m_tokens.size(); ++i) {
+        const bool edited = edit != m_edits.cend() && edit->token == i;
+        if (!edited && !m_dropped[i]) continue;
+        out += QStringView(m_s).mid(copied, tok(i).begin - copied);
         bool replaced = false;
         for (; edit != m_edits.cend() && edit->token == i && edit->where == Where::Before; ++edit)
             out += edit->text;
@@ -477,8 +511,11 @@ QString Rewriter::run() {
             replaced = true;
         }
         if (!replaced && !m_dropped[i]) out += textOf(m_s, tok(i));
-        for (; edit != m_edits.cend() && edit->token == i; ++edit) out += edit->text;
+        for (; edit != m_edits.cend() && edit->token == i; ++edit)
+            out += edit->text;
+        copied = tok(i).end;
     }
+    out += QStringView(m_s).mid(copied);
     return out;
 }
 
@@ -510,21 +547,23 @@ Placeholders ExtractPlaceholders(const QString& statement) {
         return result;
     }
     result.text.reserve(statement.size());
+    qsizetype copied = 0;
     Lexer lexer(statement);
     Token t{};
     while (lexer.next(t)) {
-        if (t.kind != Kind::Param) {
-            result.text += textOf(statement, t);
-            continue;
-        }
+        if (t.kind != Kind::Param) continue;
+        result.text += QStringView(statement).mid(copied, t.begin - copied);
         result.text += QLatin1Char('?');
+        copied = t.end;
         const QString name = statement.mid(t.begin + 1, t.size() - 1);
-        const bool known = std::any_of(result.names.cbegin(), result.names.cend(), [&](const QString& n) {
-            return n.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const bool known =
+            std::any_of(result.names.cbegin(), result.names.cend(), [&](const QString& n) {
+                return n.compare(name, Qt::CaseInsensitive) == 0;
+            });
         if (!known) result.names << name;
         result.markers << name;
     }
+    result.text += QStringView(statement).mid(copied);
     return result;
 }
 
@@ -566,9 +605,11 @@ QStringList SplitStatements(const QString& batch) {
 
 bool IsControlFlow(const QString& statement) {
     static const QLatin1StringView forms[] = {
-        QLatin1StringView("DECLARE"), QLatin1StringView("IF"),         QLatin1StringView("WHILE"),
-        QLatin1StringView("RETURN"),  QLatin1StringView("RAISERROR"),  QLatin1StringView("OPEN"),
-        QLatin1StringView("FETCH"),   QLatin1StringView("CLOSE"),      QLatin1StringView("DEALLOCATE")};
+        QLatin1StringView("DECLARE"),   QLatin1StringView("IF"),
+        QLatin1StringView("WHILE"),     QLatin1StringView("RETURN"),
+        QLatin1StringView("RAISERROR"), QLatin1StringView("OPEN"),
+        QLatin1StringView("FETCH"),     QLatin1StringView("CLOSE"),
+        QLatin1StringView("DEALLOCATE")};
     const Head head = headOf(statement, false);
     if (!head.first) return false;
     if (isOneOf(statement, *head.first, forms)) return true;
@@ -587,6 +628,8 @@ bool ReturnsRows(const QString& statement) {
     return head.first && isOneOf(statement, *head.first, forms);
 }
 
-QString TranslateForSqlite(const QString& statement) { return Rewriter(statement).run(); }
+QString TranslateForSqlite(const QString& statement) {
+    return Rewriter(statement).run();
+}
 
 } // namespace SqlText

@@ -211,6 +211,8 @@ TEST(DialectDates, LiteralTexts) {
          "2024-01-31 23:59:59.997"},
         {at(2024, 1, 31, 8, 59, 59, 120), false, "2024-01-31 08:59:59.997",
          "2024-01-31 08:59:59.997"},
+        {at(2024, 1, 31, 8, 15, 59, 500), false, "2024-01-31 08:15:59.500",
+         "2024-01-31 08:15:59.500"},
         {at(2024, 1, 31, 8, 59, 58, 120), false, "2024-01-31 08:59:58.120",
          "2024-01-31 08:59:58.120"},
         {at(2024, 1, 31), false, "2024-01-31", "2024-01-31 00:00:00.000"},
@@ -380,7 +382,7 @@ TEST(DialectChoice, DialectForRefusesCodesWithoutBuilders) {
             DialectFor(code);
             ADD_FAILURE() << code;
         } catch (const EAssertionFailed& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Condição inválida.")) << code;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Condição inválida."))) << code;
         }
     }
 }

@@ -11,16 +11,20 @@ namespace {
 class OdbcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) GTEST_SKIP() << "QODBC ausente";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            GTEST_SKIP() << "QODBC ausente";
         file = std::make_unique<TestDatabase>();
-        ExecuteSQL(QStringLiteral("CREATE TABLE \"Preços\" (\"Código\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "\"Descrição\" TEXT, \"Preço\" NUMERIC)"));
-        ExecuteSQL(QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Água', 2.5)"));
+        ExecuteSQL(
+            QStringLiteral("CREATE TABLE \"Preços\" (\"Código\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "\"Descrição\" TEXT, \"Preço\" NUMERIC)"));
+        ExecuteSQL(QStringLiteral(
+            "INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Água', 2.5)"));
         SetSessionConnection(nullptr);
 
         odbc = std::make_unique<TConnection>(QStringLiteral("cnOdbc"));
-        odbc->setConnectionString(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + file->path() +
-                                  QStringLiteral(";Timeout=30000;LoadExt=") + QStringLiteral(QUIREL_BINARY_DIR) +
+        odbc->setConnectionString(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") +
+                                  file->path() + QStringLiteral(";Timeout=30000;LoadExt=") +
+                                  QStringLiteral(QUIREL_BINARY_DIR) +
                                   QStringLiteral("/libquirel_sqlite.so"));
         odbc->open();
         SetSessionConnection(odbc.get());
@@ -45,14 +49,21 @@ TEST_F(OdbcTest, TheDriverReportsItsEngine) {
 }
 
 TEST_F(OdbcTest, BindsFetchesAndReadsIdentities) {
-    const QVariant id = LookupWithParams(QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES (:Descrição, :Preço);\n"
-                                                        "SELECT @@IDENTITY X;"),
-                                         QVariantList{QStringLiteral("Café com leite"), QVariant::fromValue(Currency::fromUnits(45000))});
+    const QVariant id = LookupWithParams(
+        QStringLiteral(
+            "INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES (:Descrição, :Preço);\n"
+            "SELECT @@IDENTITY X;"),
+        QVariantList{QStringLiteral("Café com leite"),
+                     QVariant::fromValue(Currency::fromUnits(45000))});
     EXPECT_EQ(id.toLongLong(), 2);
     int slot = -1;
-    TDataSet* d = OpenCachedQuery(slot, 2, QStringLiteral("SELECT \"Descrição\", \"Preço\" FROM \"Preços\" WHERE \"Código\" = :Código"));
+    TDataSet* d = OpenCachedQuery(
+        slot, 2,
+        QStringLiteral(
+            "SELECT \"Descrição\", \"Preço\" FROM \"Preços\" WHERE \"Código\" = :Código"));
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->fieldByName(QStringLiteral("Descrição")).asString(), QStringLiteral("Café com leite"));
+    EXPECT_EQ(d->fieldByName(QStringLiteral("Descrição")).asString(),
+              QStringLiteral("Café com leite"));
     EXPECT_EQ(d->fieldByName(QStringLiteral("Preço")).asCurrency(), Currency::fromUnits(45000));
     ReleaseCachedQuery(slot);
     // The registered functions travel with the connection.
@@ -73,7 +84,8 @@ TEST_F(OdbcTest, TransactionsCommitAndRollBack) {
     odbc->commitTrans();
     auto direct = file->openSecond();
     SetSessionConnection(direct.get());
-    EXPECT_EQ(LookupValue(QStringLiteral("SELECT \"Descrição\" FROM \"Preços\"")).toString(), QStringLiteral("Água mineral"));
+    EXPECT_EQ(LookupValue(QStringLiteral("SELECT \"Descrição\" FROM \"Preços\"")).toString(),
+              QStringLiteral("Água mineral"));
     SetSessionConnection(odbc.get());
 }
 
@@ -84,5 +96,7 @@ TEST_F(OdbcTest, ErrorsCarryTheEngineText) {
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Nada"))) << e.what();
     }
-    EXPECT_THROW(ExecuteSQL(QStringLiteral("UPDATE \"Preços\" SET \"Preço\" = 1 WHERE \"Código\" = 7"), 1), EDatabaseError);
+    EXPECT_THROW(
+        ExecuteSQL(QStringLiteral("UPDATE \"Preços\" SET \"Preço\" = 1 WHERE \"Código\" = 7"), 1),
+        EDatabaseError);
 }

@@ -13,10 +13,13 @@ class QueryLayerTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        ExecuteSQL(QStringLiteral("CREATE TABLE \"Preços\" (\"Código\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "\"Descrição\" TEXT, \"Preço\" NUMERIC, Status INTEGER DEFAULT 0)"));
-        ExecuteSQL(QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Água', 2.5)"));
-        ExecuteSQL(QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Café', 4)"));
+        ExecuteSQL(
+            QStringLiteral("CREATE TABLE \"Preços\" (\"Código\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "\"Descrição\" TEXT, \"Preço\" NUMERIC, Status INTEGER DEFAULT 0)"));
+        ExecuteSQL(QStringLiteral(
+            "INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Água', 2.5)"));
+        ExecuteSQL(
+            QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Café', 4)"));
     }
 };
 
@@ -24,7 +27,8 @@ protected:
 struct SlotGuard {
     std::vector<int> slots;
     ~SlotGuard() {
-        for (int s : slots) ReleaseCachedQuery(s);
+        for (int s : slots)
+            ReleaseCachedQuery(s);
     }
 };
 
@@ -37,19 +41,24 @@ TEST(TextHelpers, AddLineJoinsWithLineFeedAlone) {
     AddLineFmt(s, "WHERE (ID = %d) AND (Nome = %s)", {42, QStringLiteral("'x'")});
     EXPECT_EQ(s, QStringLiteral("SELECT 1\nFROM t\nWHERE (ID = 42) AND (Nome = 'x')"));
     EXPECT_EQ(AppendSep(QString(), QStringLiteral("a"), QStringLiteral(", ")), QStringLiteral("a"));
-    EXPECT_EQ(AppendSep(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(", ")), QStringLiteral("a, b"));
-    EXPECT_EQ(SelectStatement(QStringLiteral("*"), QStringLiteral("t"), QStringLiteral("a = 1"), QStringLiteral("b")),
+    EXPECT_EQ(AppendSep(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(", ")),
+              QStringLiteral("a, b"));
+    EXPECT_EQ(SelectStatement(QStringLiteral("*"), QStringLiteral("t"), QStringLiteral("a = 1"),
+                              QStringLiteral("b")),
               QStringLiteral("SELECT * FROM t WHERE a = 1 ORDER BY b"));
-    EXPECT_EQ(SelectStatement(QStringLiteral("*"), QStringLiteral("t")), QStringLiteral("SELECT * FROM t"));
+    EXPECT_EQ(SelectStatement(QStringLiteral("*"), QStringLiteral("t")),
+              QStringLiteral("SELECT * FROM t"));
 }
 
 TEST(TextHelpers, GetParam) {
-    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Password=\"a;b\";Initial Catalog=Vendas;Data Source=srv\\inst");
+    const QString cs = QStringLiteral(
+        "Provider=SQLOLEDB.1;Password=\"a;b\";Initial Catalog=Vendas;Data Source=srv\\inst");
     EXPECT_EQ(GetParam(cs, QStringLiteral("initial catalog")), QStringLiteral("Vendas"));
     EXPECT_EQ(GetParam(cs, QStringLiteral("PASSWORD")), QStringLiteral("a;b"));
     EXPECT_EQ(GetParam(cs, QStringLiteral("Data Source")), QStringLiteral("srv\\inst"));
     EXPECT_EQ(GetParam(cs, QStringLiteral("provider")), QStringLiteral("SQLOLEDB.1"));
-    EXPECT_EQ(GetParam(cs, QStringLiteral("Catalog"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(GetParam(cs, QStringLiteral("Catalog"), QStringLiteral("none")),
+              QStringLiteral("none"));
     // The key must start an item: "Source" is not found inside "Data Source".
     EXPECT_EQ(GetParam(cs, QStringLiteral("Source"), QStringLiteral("-")), QStringLiteral("-"));
 }
@@ -59,37 +68,42 @@ TEST(TextHelpers, NextTokenHonoursQuotes) {
     int pos = 0;
     QString token;
     QStringList tokens;
-    while (NextToken(text, pos, QLatin1Char(';'), token)) tokens << token;
-    EXPECT_EQ(tokens, (QStringList{QStringLiteral("A"), QStringLiteral("B;C"), QStringLiteral("'D;E'"), QString(),
-                                   QStringLiteral("F")}));
+    while (NextToken(text, pos, QLatin1Char(';'), token))
+        tokens << token;
+    EXPECT_EQ(tokens, (QStringList{QStringLiteral("A"), QStringLiteral("B;C"),
+                                   QStringLiteral("'D;E'"), QString(), QStringLiteral("F")}));
 }
 
 TEST(TextHelpers, ExtractClause) {
-    const QString s = QStringLiteral("SELECT a, b\r\nFROM (t1 INNER JOIN t2 ON t1.x = t2.x)\r\nWHERE a = 1 ORDER BY b");
+    const QString s = QStringLiteral(
+        "SELECT a, b\r\nFROM (t1 INNER JOIN t2 ON t1.x = t2.x)\r\nWHERE a = 1 ORDER BY b");
     EXPECT_EQ(ExtractClause(s, QStringLiteral("SELECT")), QStringLiteral("a, b"));
     EXPECT_EQ(ExtractClause(s, QStringLiteral("FROM")), QStringLiteral("(t1"));
     EXPECT_EQ(ExtractClause(s, QStringLiteral("WHERE")), QStringLiteral("a = 1"));
     EXPECT_EQ(ExtractClause(s, QStringLiteral("GROUP BY")), QString());
-    EXPECT_EQ(FromTables(QStringLiteral("SELECT * FROM (vwPedidos P) WHERE 1 = 1")), QStringLiteral("vwPedidos P)"));
+    EXPECT_EQ(FromTables(QStringLiteral("SELECT * FROM (vwPedidos P) WHERE 1 = 1")),
+              QStringLiteral("vwPedidos P)"));
     EXPECT_THROW(ExtractClause(s, QStringLiteral("ON")), EError);
 }
 
 TEST(TextHelpers, UpdateRecordStatements) {
     QVariantList params;
-    EXPECT_EQ(UpdateRecordStatement(QStringLiteral("Usuários"), QStringLiteral("Nome"), QStringLiteral("ADMIN"), QString(),
-                                    QStringLiteral("x"), QStringLiteral("Senha"), &params),
+    EXPECT_EQ(UpdateRecordStatement(QStringLiteral("Usuários"), QStringLiteral("Nome"),
+                                    QStringLiteral("ADMIN"), QString(), QStringLiteral("x"),
+                                    QStringLiteral("Senha"), &params),
               QStringLiteral("UPDATE Usuários SET Senha = :Senha WHERE Nome = :KNome"));
     EXPECT_EQ(params, (QVariantList{QStringLiteral("x"), QStringLiteral("ADMIN")}));
 
-    EXPECT_EQ(UpdateRecordStatement(QStringLiteral("T"), QStringLiteral("A;B"), QVariantList{1, 2}, QStringLiteral("Status = 0"),
+    EXPECT_EQ(UpdateRecordStatement(QStringLiteral("T"), QStringLiteral("A;B"), QVariantList{1, 2},
+                                    QStringLiteral("Status = 0"),
                                     QVariantList{QStringLiteral("n"), QVariant(), 3},
                                     QStringLiteral("Nome;Edicao = GETDATE();Valor"), &params),
               QStringLiteral("UPDATE T SET Nome = :Nome, Edicao = GETDATE(), Valor = :Valor "
                              "WHERE (A = :KA)  AND (B = :KB)  AND (Status = 0)"));
     EXPECT_EQ(params, (QVariantList{QStringLiteral("n"), 3, 1, 2}));
 
-    EXPECT_EQ(UpdateRecordStatement(QStringLiteral("T"), QString(), QVariant(), QStringLiteral("ID = 1"), 5,
-                                    QStringLiteral("Valor"), &params),
+    EXPECT_EQ(UpdateRecordStatement(QStringLiteral("T"), QString(), QVariant(),
+                                    QStringLiteral("ID = 1"), 5, QStringLiteral("Valor"), &params),
               QStringLiteral("UPDATE T SET Valor = :Valor WHERE (ID = 1)"));
 }
 
@@ -98,14 +112,17 @@ TEST(Messages, RaisersCarryTheSystemTexts) {
         RaiseWriteConflict(QString());
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Desculpe, no momento é impossível gravar:\r\n\r\n*O servidor")));
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Por favor, cancele a presente inclusão/edição e tente de novo.")));
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Desculpe, no momento é impossível gravar:\r\n\r\n*O servidor")));
+        EXPECT_TRUE(e.message().endsWith(
+            QStringLiteral("Por favor, cancele a presente inclusão/edição e tente de novo.")));
     }
     try {
         RaiseAssertion(QStringLiteral("Condição inválida."));
         FAIL();
     } catch (const EAssertionFailed& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Condição inválida. (D:\\Projetos\\Lib\\Funcoes, line 3105)"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Condição inválida. (D:\\Projetos\\Lib\\Funcoes, line 3105)"));
     }
     EXPECT_THROW(RaiseSorryFmt("%s não encontrado.", {QStringLiteral("x")}), EError);
     // Without a display, a question takes its default answer instead of blocking.
@@ -127,56 +144,74 @@ TEST_F(QueryLayerTest, ExecuteSQLChecksExpectedRows) {
 
 TEST_F(QueryLayerTest, LookupValueForms) {
     // A complete statement.
-    EXPECT_EQ(LookupValue(QStringLiteral("SELECT \"Descrição\" FROM \"Preços\" WHERE \"Código\" = 2")).toString(),
-              QStringLiteral("Café"));
+    EXPECT_EQ(
+        LookupValue(QStringLiteral("SELECT \"Descrição\" FROM \"Preços\" WHERE \"Código\" = 2"))
+            .toString(),
+        QStringLiteral("Café"));
     // Fields without a table: an expression.
     EXPECT_EQ(LookupValue(QString(), QStringLiteral("1 + 1")).toInt(), 2);
     // Several fields give an array; no row gives Null.
-    const QVariant both = LookupValue(QStringLiteral("\"Preços\""), QStringLiteral("\"Descrição\";\"Preço\""),
-                                      QStringLiteral("\"Código\" = 1"));
+    const QVariant both =
+        LookupValue(QStringLiteral("\"Preços\""), QStringLiteral("\"Descrição\";\"Preço\""),
+                    QStringLiteral("\"Código\" = 1"));
     ASSERT_EQ(both.typeId(), QMetaType::QVariantList);
     EXPECT_EQ(both.toList().at(0).toString(), QStringLiteral("Água"));
     EXPECT_DOUBLE_EQ(both.toList().at(1).toDouble(), 2.5);
-    EXPECT_TRUE(LookupValue(QStringLiteral("\"Preços\""), QStringLiteral("1"), QStringLiteral("\"Código\" = 9")).isNull());
+    EXPECT_TRUE(LookupValue(QStringLiteral("\"Preços\""), QStringLiteral("1"),
+                            QStringLiteral("\"Código\" = 9"))
+                    .isNull());
     // Key fields with values, an order, and a condition ending in AND.
-    EXPECT_EQ(LookupValue(Session(), QStringLiteral("\"Preços\""), QStringLiteral("Status"), QStringLiteral("\"Código\" DESC"),
-                          QStringLiteral("\"Preço\" > 0 AND"), QStringLiteral("\"Descrição\""), 0)
+    EXPECT_EQ(LookupValue(Session(), QStringLiteral("\"Preços\""), QStringLiteral("Status"),
+                          QStringLiteral("\"Código\" DESC"), QStringLiteral("\"Preço\" > 0 AND"),
+                          QStringLiteral("\"Descrição\""), 0)
                   .toString(),
               QStringLiteral("Café"));
     EXPECT_EQ(RowsAffected(), 2);
-    EXPECT_TRUE(RecordExists(QStringLiteral("\"Preços\""), QStringLiteral("\"Descrição\" = 'Água'")));
-    EXPECT_FALSE(RecordExists(QStringLiteral("\"Preços\""), QStringLiteral("\"Código\";Status"), QVariantList{1, 1}));
+    EXPECT_TRUE(
+        RecordExists(QStringLiteral("\"Preços\""), QStringLiteral("\"Descrição\" = 'Água'")));
+    EXPECT_FALSE(RecordExists(QStringLiteral("\"Preços\""), QStringLiteral("Código;Status"),
+                              QVariantList{1, 1}));
     // The seed holds the general settings' computer.
     EXPECT_TRUE(RecordExists(QStringLiteral("vwComputadores"), QStringLiteral("ComputadorID = 0")));
 }
 
 TEST_F(QueryLayerTest, AccentedPlaceholdersAreReallyBound) {
-    ExecuteWithParams(QStringLiteral("UPDATE \"Preços\" SET \"Preço\" = :Preço WHERE \"Código\" = :KCódigo"),
-                      QVariantList{QVariant::fromValue(Currency::fromUnits(123456)), 2});
+    ExecuteWithParams(
+        QStringLiteral("UPDATE \"Preços\" SET \"Preço\" = :Preço WHERE \"Código\" = :KCódigo"),
+        QVariantList{QVariant::fromValue(Currency::fromUnits(123456)), 2});
     EXPECT_EQ(RowsAffected(), 1);
-    EXPECT_EQ(Currency::fromVariant(LookupValue(QStringLiteral("SELECT \"Preço\" FROM \"Preços\" WHERE \"Código\" = 2"))),
+    EXPECT_EQ(Currency::fromVariant(LookupValue(
+                  QStringLiteral("SELECT \"Preço\" FROM \"Preços\" WHERE \"Código\" = 2"))),
               Currency::fromUnits(123456));
-    UpdateRecord(QStringLiteral("\"Preços\""), QStringLiteral("Código"), 1, QString(), QStringLiteral("Mate"),
-                 QStringLiteral("Descrição"));
-    EXPECT_EQ(LookupWithParams(QStringLiteral("SELECT \"Descrição\" FROM \"Preços\" WHERE \"Código\" = :Código"), 1)
-                  .toString(),
-              QStringLiteral("Mate"));
+    UpdateRecord(QStringLiteral("\"Preços\""), QStringLiteral("Código"), 1, QString(),
+                 QStringLiteral("Mate"), QStringLiteral("Descrição"));
+    EXPECT_EQ(
+        LookupWithParams(
+            QStringLiteral("SELECT \"Descrição\" FROM \"Preços\" WHERE \"Código\" = :Código"), 1)
+            .toString(),
+        QStringLiteral("Mate"));
 }
 
 TEST_F(QueryLayerTest, InsertThenIdentityInOneBatch) {
-    const QVariant id = LookupValue(QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\") VALUES ('Suco');\n"
-                                                   "SELECT @@IDENTITY X;"));
+    const QVariant id =
+        LookupValue(QStringLiteral("INSERT INTO \"Preços\" (\"Descrição\") VALUES ('Suco');\n"
+                                   "SELECT @@IDENTITY X;"));
     EXPECT_EQ(id.toLongLong(), 3);
     EXPECT_EQ(LastIdentity(), 3);
-    InsertRecord(QStringLiteral("\"Preços\""), QStringLiteral("Descrição;Preço"), QVariantList{QStringLiteral("Chá"), 3.25});
+    InsertRecord(QStringLiteral("\"Preços\""), QStringLiteral("Descrição;Preço"),
+                 QVariantList{QStringLiteral("Chá"), 3.25});
     EXPECT_EQ(RowsAffected(), 1);
-    EXPECT_EQ(LookupValue(QStringLiteral("SELECT \"Preço\" FROM \"Preços\" WHERE \"Descrição\" = 'Chá'")).toDouble(), 3.25);
+    EXPECT_EQ(
+        LookupValue(QStringLiteral("SELECT \"Preço\" FROM \"Preços\" WHERE \"Descrição\" = 'Chá'"))
+            .toDouble(),
+        3.25);
 }
 
 TEST_F(QueryLayerTest, PoolStatesAndLimit) {
     SlotGuard guard;
     int select = -1, batch = -1, lower = -1;
-    TDataSet* d = OpenCachedQuery(select, 1, QStringLiteral("SELECT \"Descrição\" FROM \"Preços\" WHERE \"Código\" = :C"));
+    TDataSet* d = OpenCachedQuery(
+        select, 1, QStringLiteral("SELECT \"Descrição\" FROM \"Preços\" WHERE \"Código\" = :C"));
     guard.slots.push_back(select);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(CachedQueryState(select), 1);
@@ -187,7 +222,9 @@ TEST_F(QueryLayerTest, PoolStatesAndLimit) {
     EXPECT_EQ(d->field(0).asString(), QStringLiteral("Café"));
     EXPECT_EQ(RowsAffected(), 1);
 
-    d = OpenCachedQuery(batch, QVariant(), QStringLiteral("UPDATE \"Preços\" SET Status = 0;\nSELECT COUNT(*) N FROM \"Preços\""));
+    d = OpenCachedQuery(
+        batch, QVariant(),
+        QStringLiteral("UPDATE \"Preços\" SET Status = 0;\nSELECT COUNT(*) N FROM \"Preços\""));
     guard.slots.push_back(batch);
     EXPECT_EQ(CachedQueryState(batch), 2);
     EXPECT_EQ(d->fieldByName(QStringLiteral("N")).asInteger(), 2);
@@ -206,7 +243,8 @@ TEST_F(QueryLayerTest, PoolStatesAndLimit) {
             guard.slots.push_back(slot);
         }
     } catch (const EError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Desculpe, o limite de consultas recursivas foi alcançado."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Desculpe, o limite de consultas recursivas foi alcançado."));
     }
     int refused = -1;
     EXPECT_THROW(OpenCachedQuery(refused, QVariant(), QStringLiteral("SELECT 1")), EError);
@@ -232,7 +270,8 @@ TEST_F(QueryLayerTest, ReleasingAFreeSlotDoesNothing) {
 }
 
 TEST_F(QueryLayerTest, OneOffQueryIsReleasedByItsCaller) {
-    TDataSet* d = OpenQuery(QStringLiteral("SELECT \"Código\", \"Descrição\" FROM \"Preços\" ORDER BY \"Código\""));
+    TDataSet* d = OpenQuery(
+        QStringLiteral("SELECT \"Código\", \"Descrição\" FROM \"Preços\" ORDER BY \"Código\""));
     ASSERT_NE(d, nullptr);
     const int slot = d->tag;
     EXPECT_EQ(CachedQueryState(slot), 1);
@@ -263,7 +302,10 @@ TEST_F(QueryLayerTest, CountedOpenAndClose) {
         OpenDataSet(&foreign);
         FAIL();
     } catch (const EError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("_fmTeste.qeOutro:\nA conexão \"Provider=Outro\" não é reconhecida pelo sistema."));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral(
+                "_fmTeste.qeOutro:\nA conexão \"Provider=Outro\" não é reconhecida pelo sistema."));
     }
 
     TQuery broken(&Session());
@@ -315,7 +357,8 @@ TEST_F(QueryLayerTest, EveryStatementPassesTheTraceHook) {
     OpenCachedQuery(slot, QVariant(), QStringLiteral("SELECT 1"));
     ReleaseCachedQuery(slot);
     Session().willExecute = nullptr;
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("SELECT GETDATE()"), QStringLiteral("UPDATE \"Preços\" SET Status = 0"),
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("SELECT GETDATE()"),
+                                 QStringLiteral("UPDATE \"Preços\" SET Status = 0"),
                                  QStringLiteral("SELECT 1")}));
 }
 
@@ -334,8 +377,9 @@ TEST_F(QueryLayerTest, ProbesOnTheEmbeddedDatabase) {
 }
 
 TEST_F(QueryLayerTest, DataSetFilterSortAndDuplicateNames) {
-    TDataSet* d = OpenQuery(QStringLiteral("SELECT A.\"Código\", A.\"Descrição\", B.\"Descrição\" FROM \"Preços\" A "
-                                           "JOIN \"Preços\" B ON B.\"Código\" <> A.\"Código\""));
+    TDataSet* d = OpenQuery(
+        QStringLiteral("SELECT A.\"Código\", A.\"Descrição\", B.\"Descrição\" FROM \"Preços\" A "
+                       "JOIN \"Preços\" B ON B.\"Código\" <> A.\"Código\""));
     ASSERT_NE(d, nullptr);
     const int slot = d->tag;
     ASSERT_EQ(d->fieldCount(), 3);
@@ -345,7 +389,8 @@ TEST_F(QueryLayerTest, DataSetFilterSortAndDuplicateNames) {
     // Two columns of one name: by name gives the first, by position the second.
     EXPECT_EQ(d->fieldByName(QStringLiteral("Descrição")).asString(), QStringLiteral("Café"));
     EXPECT_EQ(d->field(2).asString(), QStringLiteral("Água"));
-    d->setFilter([](const TDataSet& r) { return r.fieldByName(QStringLiteral("Código")).asInteger() == 1; });
+    d->setFilter(
+        [](const TDataSet& r) { return r.fieldByName(QStringLiteral("Código")).asInteger() == 1; });
     EXPECT_EQ(d->recordCount(), 1);
     d->first();
     EXPECT_EQ(d->field(1).asString(), QStringLiteral("Água"));
@@ -368,8 +413,9 @@ TEST(ScratchFiles, NamesAndExclusiveCreation) {
 }
 
 TEST(ConnectionStrings, ProvidersAndRedaction) {
-    const TConnectionSpec lite = TConnectionSpec::parse(QStringLiteral("Provider=SQLite;Data Source=dados/quirel.db"),
-                                                        QStringLiteral("/opt/quirel"));
+    const TConnectionSpec lite =
+        TConnectionSpec::parse(QStringLiteral("Provider=SQLite;Data Source=dados/quirel.db"),
+                               QStringLiteral("/opt/quirel"));
     EXPECT_EQ(lite.engine, TEngine::Sqlite);
     EXPECT_EQ(lite.databaseName, QStringLiteral("/opt/quirel/dados/quirel.db"));
 
@@ -382,17 +428,20 @@ TEST(ConnectionStrings, ProvidersAndRedaction) {
     EXPECT_TRUE(mssql.databaseName.contains(QStringLiteral("DATABASE=Vendas")));
     EXPECT_TRUE(mssql.databaseName.contains(QStringLiteral("APP=Quirel")));
 
-    EXPECT_EQ(TConnectionSpec::redacted(QStringLiteral("Provider=SQLOLEDB;Password=segredo;User ID=sa")),
-              QStringLiteral("Provider=SQLOLEDB;Password=***;User ID=sa"));
+    EXPECT_EQ(
+        TConnectionSpec::redacted(QStringLiteral("Provider=SQLOLEDB;Password=segredo;User ID=sa")),
+        QStringLiteral("Provider=SQLOLEDB;Password=***;User ID=sa"));
 
     TConnection jet(QStringLiteral("cnJet"));
-    jet.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\x.mdb"));
+    jet.setConnectionString(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\x.mdb"));
     EXPECT_EQ(jet.dialect(), 1);
     try {
         jet.open();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Desculpe, bancos de dados do Microsoft Access")));
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Desculpe, bancos de dados do Microsoft Access")));
     }
 }
 
@@ -400,12 +449,14 @@ TEST(ConnectionStrings, DataLinkFile) {
     QTemporaryDir dir;
     QFile udl(dir.filePath(QStringLiteral("quirel.udl")));
     ASSERT_TRUE(udl.open(QIODevice::WriteOnly));
-    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-                                        "Provider=SQLite;Data Source=loja.db\r\n");
+    const QString text =
+        QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                       "Provider=SQLite;Data Source=loja.db\r\n");
     udl.write("\xFF\xFE");
     udl.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     udl.close();
-    const TConnectionSpec spec = TConnectionSpec::parse(QStringLiteral("FILE NAME=quirel.udl"), dir.path());
+    const TConnectionSpec spec =
+        TConnectionSpec::parse(QStringLiteral("FILE NAME=quirel.udl"), dir.path());
     EXPECT_EQ(spec.engine, TEngine::Sqlite);
     EXPECT_EQ(spec.databaseName, dir.filePath(QStringLiteral("loja.db")));
 }

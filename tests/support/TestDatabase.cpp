@@ -3,7 +3,26 @@
 #include "Funcoes.h"
 #include "Schema.h"
 
+#include <QFile>
+
+namespace {
+// Building the schema costs more than copying its file: build it once per process.
+QString templateFile(bool demo) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(demo ? QStringLiteral("demo.db") : QStringLiteral("plain.db"));
+    if (!QFile::exists(path)) {
+        TConnection builder(QStringLiteral("cnModelo"));
+        builder.setCreateScripts(SqliteSchemaScripts(demo));
+        builder.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        builder.open();
+        builder.close();
+    }
+    return path;
+}
+} // namespace
+
 TestDatabase::TestDatabase(bool demo) {
+    QFile::copy(templateFile(demo), path());
     m_connection = std::make_unique<TConnection>(QStringLiteral("cnDefault"));
     m_connection->setCreateScripts(SqliteSchemaScripts(demo));
     m_connection->setConnectionString(connectionString());
