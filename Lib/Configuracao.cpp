@@ -52,9 +52,9 @@ TConnection& readConnection(TConnection* given, const QString& key) {
 // Computer record 0 holds the general settings: without it the program cannot go on.
 void verifyComputerZero(TConnection& c) {
     if (state().computerZeroVerified) return;
-    const QVariant found = LookupValue(c, QStringLiteral("vwComputadores"), QString(), QString(),
-                                       QStringLiteral("ComputadorID = 0"), QStringLiteral("1"),
-                                       QVariant());
+    const QVariant found =
+        LookupValue(c, QStringLiteral("vwComputadores"), QString(), QString(),
+                    QStringLiteral("ComputadorID = 0"), QStringLiteral("1"), QVariant());
     if (found.isNull()) {
         const QString message = QStringLiteral("computador \"0\" não encontrado.");
         if (T_dm* module = SessionModule()) module->FatalError(message, false);
@@ -99,9 +99,11 @@ void upsert(TConnection& c, const QVariantList& values) {
     static const QString statement = [] {
         QString s;
         AddLine(s, QStringLiteral("INSERT INTO vwComputadoresConfigs"));
-        AddLine(s, QStringLiteral("  (ComputadorID, Chave, Edicao, Status, ValorString, ValorReal)"));
+        AddLine(s,
+                QStringLiteral("  (ComputadorID, Chave, Edicao, Status, ValorString, ValorReal)"));
         AddLine(s, QStringLiteral("VALUES"));
-        AddLine(s, QStringLiteral("  (:ComputadorID, :Chave, GETDATE(), 0, :ValorString, :ValorReal)"));
+        AddLine(
+            s, QStringLiteral("  (:ComputadorID, :Chave, GETDATE(), 0, :ValorString, :ValorReal)"));
         AddLine(s, QStringLiteral("ON CONFLICT (ComputadorID, Chave) DO UPDATE SET"));
         AddLine(s, QStringLiteral("  Edicao = excluded.Edicao,"));
         AddLine(s, QStringLiteral("  ValorString = excluded.ValorString,"));
@@ -129,15 +131,18 @@ void updateThenInsert(TConnection& c, const QVariantList& values) {
     static const QString insert = [] {
         QString s;
         AddLine(s, QStringLiteral("INSERT INTO vwComputadoresConfigs"));
-        AddLine(s, QStringLiteral("  (ComputadorID, Chave, Edicao, Status, ValorString, ValorReal)"));
+        AddLine(s,
+                QStringLiteral("  (ComputadorID, Chave, Edicao, Status, ValorString, ValorReal)"));
         AddLine(s, QStringLiteral("VALUES"));
-        AddLine(s, QStringLiteral("  (:ComputadorID, :Chave, GETDATE(), 0, :ValorString, :ValorReal)"));
+        AddLine(
+            s, QStringLiteral("  (:ComputadorID, :Chave, GETDATE(), 0, :ValorString, :ValorReal)"));
         return s;
     }();
     const bool own = !c.inTransaction();
     if (own) c.beginTrans();
     try {
-        const QVariant updated = runWrite(c, update, QVariantList{values[2], values[3], values[0], values[1]});
+        const QVariant updated =
+            runWrite(c, update, QVariantList{values[2], values[3], values[0], values[1]});
         if (updated.toLongLong() == 0) runWrite(c, insert, values);
         if (own) c.commitTrans();
     } catch (...) {
@@ -228,8 +233,8 @@ void WriteComputerConfig(qint64 computer, const QString& section, const QString&
     writeConfig(computer, section, key, QString(), value ? 1 : 0, connection);
 }
 
-void WriteComputerConfig(qint64 computer, const QString& section, const QString& key,
-                         double value, TConnection* connection) {
+void WriteComputerConfig(qint64 computer, const QString& section, const QString& key, double value,
+                         TConnection* connection) {
     writeConfig(computer, section, key, QString(), value, connection);
 }
 
@@ -238,8 +243,7 @@ void WriteComputerConfig(qint64 computer, const QString& section, const QString&
 QString Nomenclature(const QString& term) {
     for (const Nomenclatura& known : state().nomenclatures)
         if (known.term.compare(term, Qt::CaseInsensitive) == 0) return known.name.value_or(term);
-    const QString name =
-        ReadComputerConfig(0, QStringLiteral("NOMENCLATURAS"), term, QString());
+    const QString name = ReadComputerConfig(0, QStringLiteral("NOMENCLATURAS"), term, QString());
     if (name.isEmpty()) {
         state().nomenclatures.push_back({term, std::nullopt});
         return term;
@@ -253,7 +257,8 @@ bool AuditReports() {
 }
 
 bool PaymentAuthorization() {
-    return cachedSwitch(state().paymentAuthorization, QStringLiteral("AutorizaçãoDePagamento")) == 1;
+    return cachedSwitch(state().paymentAuthorization, QStringLiteral("AutorizaçãoDePagamento")) ==
+           1;
 }
 
 bool PurchaseAuthorization() {
@@ -262,7 +267,8 @@ bool PurchaseAuthorization() {
 
 QString LogoPath() {
     std::optional<QString>& kept = state().logoPath;
-    if (!kept) kept = ReadComputerConfig(0, kGeneral, QStringLiteral("Logotipo\\Caminho"), QString());
+    if (!kept)
+        kept = ReadComputerConfig(0, kGeneral, QStringLiteral("Logotipo\\Caminho"), QString());
     return !kept->isEmpty() && QFileInfo(*kept).isFile() ? *kept : QString();
 }
 

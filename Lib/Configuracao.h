@@ -38,8 +38,8 @@ void WriteComputerConfig(qint64 computer, const QString& section, const QString&
                          TConnection* connection = nullptr);
 void WriteComputerConfig(qint64 computer, const QString& section, const QString& key, bool value,
                          TConnection* connection = nullptr);
-void WriteComputerConfig(qint64 computer, const QString& section, const QString& key,
-                         double value, TConnection* connection = nullptr);
+void WriteComputerConfig(qint64 computer, const QString& section, const QString& key, double value,
+                         TConnection* connection = nullptr);
 
 // The configured name of a term (computer 0, section "NOMENCLATURAS"), or the term itself.
 QString Nomenclature(const QString& term);

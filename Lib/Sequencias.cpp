@@ -32,11 +32,14 @@ SequenceState& state() {
     return s;
 }
 
-TConnection& connectionOf(TConnection* given) { return given ? *given : Session(); }
+TConnection& connectionOf(TConnection* given) {
+    return given ? *given : Session();
+}
 
 QString joinLines(std::initializer_list<const char*> lines) {
     QString s;
-    for (const char* line : lines) AddLine(s, QString::fromUtf8(line));
+    for (const char* line : lines)
+        AddLine(s, QString::fromUtf8(line));
     return s;
 }
 
@@ -55,7 +58,8 @@ qint64 highestReservation(TConnection& c, const QString& table, qint64 first, qi
     static const QString statement =
         joinLines({"SELECT MAX([ID])", "FROM vwSequencias",
                    "WHERE (Tabela = :Tabela) AND ([ID] BETWEEN :Primeiro AND :Ultimo)"});
-    TDataSet* d = OpenCachedQuery(c, state().highestSlot, QVariantList{table, first, last}, statement);
+    TDataSet* d =
+        OpenCachedQuery(c, state().highestSlot, QVariantList{table, first, last}, statement);
     d->first();
     return d->eof() || d->field(0).isNull() ? 0 : d->field(0).asInt64();
 }
@@ -63,8 +67,9 @@ qint64 highestReservation(TConnection& c, const QString& table, qint64 first, qi
 // A reservation edited within the last day may belong to a number that a station is still
 // about to write (a record being entered); older ones are settled or abandoned.
 QString dayAgoExpression(const TConnection& c) {
-    return c.dialect() == dlSqlite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', GETDATE(), '-1 day')")
-                                   : QStringLiteral("(GETDATE() - 1)");
+    return c.dialect() == dlSqlite
+               ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', GETDATE(), '-1 day')")
+               : QStringLiteral("(GETDATE() - 1)");
 }
 
 // Starting a range over frees the numbers of that range only, and only those whose
@@ -72,14 +77,16 @@ QString dayAgoExpression(const TConnection& c) {
 void dropSettledReservations(TConnection& c, const QString& table, qint64 first, qint64 last) {
     QString s;
     AddLine(s, QStringLiteral("DELETE FROM vwSequencias"));
-    AddLine(s, QStringLiteral("WHERE (Tabela = ") + QuoteText(table) + QStringLiteral(") AND (Tipo = 'S') AND"));
+    AddLine(s, QStringLiteral("WHERE (Tabela = ") + QuoteText(table) +
+                   QStringLiteral(") AND (Tipo = 'S') AND"));
     AddLine(s, QStringLiteral("  ([ID] BETWEEN %1 AND %2) AND").arg(first).arg(last));
     AddLine(s, QStringLiteral("  (Edicao < ") + dayAgoExpression(c) + QStringLiteral(")"));
     ExecuteSQL(c, s);
 }
 
 bool keyTaken(TConnection& c, const QString& table, const QString& keyField, qint64 number) {
-    return !LookupValue(c, table, QString(), QString(), keyField + QStringLiteral(" = ") + QString::number(number),
+    return !LookupValue(c, table, QString(), QString(),
+                        keyField + QStringLiteral(" = ") + QString::number(number),
                         QStringLiteral("1"), QVariant())
                 .isNull();
 }
@@ -102,7 +109,8 @@ NumberRange readRange(const QString& parameters, const QString& key) {
     const QString value = GetParam(parameters, key);
     const int dots = value.indexOf(QLatin1String(".."));
     if (dots < 0) raiseRangeError();
-    const NumberRange range{value.left(dots).trimmed().toLongLong(), value.mid(dots + 2).trimmed().toLongLong()};
+    const NumberRange range{value.left(dots).trimmed().toLongLong(),
+                            value.mid(dots + 2).trimmed().toLongLong()};
     if (range.low < 1 || range.high < 1) raiseRangeError();
     return range;
 }
@@ -114,27 +122,32 @@ std::optional<qint64> declaredLowBound(const QString& triggerText) {
         const QString trimmed = line.trimmed();
         if (!trimmed.startsWith(marker)) continue;
         bool ok = false;
-        const qint64 bound = trimmed.mid(marker.size()).section(QLatin1String(".."), 0, 0).trimmed().toLongLong(&ok);
-        if (ok) return bound;
-        return std::nullopt;
+        const qint64 bound =
+            trimmed.mid(marker.size()).section(QLatin1String(".."), 0, 0).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(bound) : std::nullopt;
     }
     return std::nullopt;
 }
 
 void enableReplicationTriggers(TConnection& c) {
     const QString statement = joinLines(
-        {"SELECT T.TABLE_NAME TabelaNome, SO.NAME TriggerNome", "FROM", "  INFORMATION_SCHEMA.TABLES T JOIN",
-         "  SYSOBJECTS SO ON (SO.PARENT_OBJ = OBJECT_ID(T.TABLE_NAME)) AND (SO.NAME LIKE 'TR_R_%')", "WHERE",
-         "  (T.TABLE_CATALOG = DB_NAME()) AND", "  (T.TABLE_TYPE <> 'VIEW') AND", "  (SO.XType = 'TR')"});
+        {"SELECT T.TABLE_NAME TabelaNome, SO.NAME TriggerNome", "FROM",
+         "  INFORMATION_SCHEMA.TABLES T JOIN",
+         "  SYSOBJECTS SO ON (SO.PARENT_OBJ = OBJECT_ID(T.TABLE_NAME)) AND (SO.NAME LIKE 'TR_R_%')",
+         "WHERE", "  (T.TABLE_CATALOG = DB_NAME()) AND", "  (T.TABLE_TYPE <> 'VIEW') AND",
+         "  (SO.XType = 'TR')"});
     std::vector<QString> commands;
     {
         OneOff q(OpenQuery(c, statement));
         for (q.data->first(); !q.data->eof(); q.data->next())
-            commands.push_back(QStringLiteral("ALTER TABLE [") + q.data->fieldByName(QStringLiteral("TabelaNome")).asString() +
+            commands.push_back(QStringLiteral("ALTER TABLE [") +
+                               q.data->fieldByName(QStringLiteral("TabelaNome")).asString() +
                                QStringLiteral("] ENABLE TRIGGER [") +
-                               q.data->fieldByName(QStringLiteral("TriggerNome")).asString() + QStringLiteral("];"));
+                               q.data->fieldByName(QStringLiteral("TriggerNome")).asString() +
+                               QStringLiteral("];"));
     }
-    for (const QString& command : commands) ExecuteSQL(c, command);
+    for (const QString& command : commands)
+        ExecuteSQL(c, command);
 }
 
 struct IdentityKey {
@@ -146,14 +159,18 @@ struct IdentityKey {
 };
 
 std::vector<IdentityKey> identityKeys(TConnection& c) {
-    const QString statement = joinLines(
-        {"SELECT K.TABLE_NAME, K.COLUMN_NAME, C.DATA_TYPE, IDENT_CURRENT(K.TABLE_NAME) IDENT_CURRENT, SC.TEXT OBJECT_TEXT",
-         "FROM", "  INFORMATION_SCHEMA.KEY_COLUMN_USAGE K JOIN",
-         "  INFORMATION_SCHEMA.COLUMNS C ON (K.TABLE_NAME = C.TABLE_NAME) AND (K.COLUMN_NAME = C.COLUMN_NAME) LEFT JOIN",
-         "  SYSOBJECTS SO ON (SO.PARENT_OBJ = OBJECT_ID(K.TABLE_NAME)) AND (SO.NAME LIKE 'TR_R_%_Intervalo') LEFT JOIN",
-         "  SYSCOMMENTS SC ON SC.ID = SO.ID", "WHERE", "  (K.TABLE_CATALOG = DB_NAME()) AND",
-         "  (K.CONSTRAINT_NAME LIKE 'PK_%') AND", "  (K.TABLE_NAME <> 'dtproperties') AND", "  (K.ORDINAL_POSITION = 1) AND",
-         "  (IDENT_SEED(K.TABLE_NAME) IS NOT NULL)", "ORDER BY K.TABLE_NAME, SC.COLID"});
+    const QString statement =
+        joinLines({"SELECT K.TABLE_NAME, K.COLUMN_NAME, C.DATA_TYPE, IDENT_CURRENT(K.TABLE_NAME) "
+                   "IDENT_CURRENT, SC.TEXT OBJECT_TEXT",
+                   "FROM", "  INFORMATION_SCHEMA.KEY_COLUMN_USAGE K JOIN",
+                   "  INFORMATION_SCHEMA.COLUMNS C ON (K.TABLE_NAME = C.TABLE_NAME) AND "
+                   "(K.COLUMN_NAME = C.COLUMN_NAME) LEFT JOIN",
+                   "  SYSOBJECTS SO ON (SO.PARENT_OBJ = OBJECT_ID(K.TABLE_NAME)) AND (SO.NAME LIKE "
+                   "'TR_R_%_Intervalo') LEFT JOIN",
+                   "  SYSCOMMENTS SC ON SC.ID = SO.ID", "WHERE",
+                   "  (K.TABLE_CATALOG = DB_NAME()) AND", "  (K.CONSTRAINT_NAME LIKE 'PK_%') AND",
+                   "  (K.TABLE_NAME <> 'dtproperties') AND", "  (K.ORDINAL_POSITION = 1) AND",
+                   "  (IDENT_SEED(K.TABLE_NAME) IS NOT NULL)", "ORDER BY K.TABLE_NAME, SC.COLID"});
     std::vector<IdentityKey> keys;
     OneOff q(OpenQuery(c, statement));
     for (q.data->first(); !q.data->eof(); q.data->next()) {
@@ -162,7 +179,8 @@ std::vector<IdentityKey> identityKeys(TConnection& c) {
         if (keys.empty() || keys.back().table != table)
             keys.push_back({table, q.data->fieldByName(QStringLiteral("COLUMN_NAME")).asString(),
                             q.data->fieldByName(QStringLiteral("DATA_TYPE")).asString(),
-                            q.data->fieldByName(QStringLiteral("IDENT_CURRENT")).asInt64(), QString()});
+                            q.data->fieldByName(QStringLiteral("IDENT_CURRENT")).asInt64(),
+                            QString()});
         keys.back().triggerText += q.data->fieldByName(QStringLiteral("OBJECT_TEXT")).asString();
     }
     return keys;
@@ -180,27 +198,33 @@ void reseedIdentities(TConnection& c, const NumberRange& smallRange, const Numbe
             raiseRangeError(key.table);
         qint64 low = range->low;
         const qint64 high = range->high;
-        const QString table = key.table == QLatin1String("Conexoes") ? QStringLiteral("CONEXOES") : key.table;
-        if (const std::optional<qint64> declared = declaredLowBound(key.triggerText)) low = std::max(low, *declared);
-        const QVariant highest = LookupValue(c, table, QString(), QString(),
-                                             key.column + QStringLiteral(" < ") + QString::number(high),
-                                             QStringLiteral("MAX(") + key.column + QStringLiteral(")"), QVariant());
+        const QString table =
+            key.table == QLatin1String("Conexoes") ? QStringLiteral("CONEXOES") : key.table;
+        if (const std::optional<qint64> declared = declaredLowBound(key.triggerText))
+            low = std::max(low, *declared);
+        const QVariant highest =
+            LookupValue(c, table, QString(), QString(),
+                        key.column + QStringLiteral(" < ") + QString::number(high),
+                        QStringLiteral("MAX(") + key.column + QStringLiteral(")"), QVariant());
         if (!highest.isNull()) low = std::max(low, highest.toLongLong());
         if (key.current < low || key.current > high)
-            ExecuteSQL(c, QStringLiteral("DBCC CHECKIDENT(\"") + table + QStringLiteral("\", RESEED, ") +
-                              QString::number(low) + QStringLiteral(");"));
+            ExecuteSQL(c, QStringLiteral("DBCC CHECKIDENT(\"") + table +
+                              QStringLiteral("\", RESEED, ") + QString::number(low) +
+                              QStringLiteral(");"));
     }
 }
 
 // The replication's id in the standard braced form, or empty.
 QString guidText(const QVariant& value) {
     QUuid id;
-    const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+    const QByteArray bytes =
+        value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
     if (bytes.size() == 16) {
         // The server's binary layout: the first three groups are little-endian.
         const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
-        id = QUuid(qFromLittleEndian<quint32>(b), qFromLittleEndian<quint16>(b + 4), qFromLittleEndian<quint16>(b + 6),
-                   b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        id = QUuid(qFromLittleEndian<quint32>(b), qFromLittleEndian<quint16>(b + 4),
+                   qFromLittleEndian<quint16>(b + 6), b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                   b[15]);
     } else {
         id = QUuid::fromString(value.toString().trimmed());
     }
@@ -211,8 +235,12 @@ QString guidText(const QVariant& value) {
 
 // ---- Numbering range ---------------------------------------------------------------------
 
-int FirstNumber() { return state().first; }
-int LastNumber() { return state().last; }
+int FirstNumber() {
+    return state().first;
+}
+int LastNumber() {
+    return state().last;
+}
 
 void SetNumberingRange(int first, int last) {
     state().first = first;
@@ -232,16 +260,20 @@ void SetNumberingRangeOfUnit(int unit) {
 bool ReserveNumber(const QString& table, qint64 number, TConnection* connection) {
     // One statement tests and inserts, so two stations asking for one number cannot both
     // get it; the count of the insert says which one did.
-    static const QString statement = joinLines(
-        {"INSERT INTO vwSequencias", "  (Tabela, Tipo, ID, Edicao)", "SELECT :Tabela, 'S', :ID, GETDATE()",
-         "WHERE NOT EXISTS(SELECT * FROM vwSequencias WHERE (Tabela = :Tabela) AND (Tipo = 'S') AND (ID = :ID));",
-         "SELECT @@ROWCOUNT;"});
-    TDataSet* d = OpenCachedQuery(connectionOf(connection), state().reserveSlot, QVariantList{table, number}, statement);
+    static const QString statement =
+        joinLines({"INSERT INTO vwSequencias", "  (Tabela, Tipo, ID, Edicao)",
+                   "SELECT :Tabela, 'S', :ID, GETDATE()",
+                   "WHERE NOT EXISTS(SELECT * FROM vwSequencias WHERE (Tabela = :Tabela) AND (Tipo "
+                   "= 'S') AND (ID = :ID));",
+                   "SELECT @@ROWCOUNT;"});
+    TDataSet* d = OpenCachedQuery(connectionOf(connection), state().reserveSlot,
+                                  QVariantList{table, number}, statement);
     d->first();
     return !d->eof() && d->field(0).asInt64() > 0;
 }
 
-int NextSequence(const QString& table, const QString& keyField, int first, int last, TConnection* connection) {
+int NextSequence(const QString& table, const QString& keyField, int first, int last,
+                 TConnection* connection) {
     TConnection& c = connectionOf(connection);
     const qint64 low = first < 1 ? 1 : first;
     const qint64 high = last < 1 ? kLastNumber : last;
@@ -269,10 +301,11 @@ void ReleaseNumber(const QString& table, qint64 number, TConnection* connection)
     const QString n = QString::number(number);
     QString s;
     AddLine(s, QStringLiteral("DELETE FROM vwSequencias"));
-    AddLine(s, QStringLiteral("WHERE (Tabela = ") + t + QStringLiteral(") AND (Tipo = 'S') AND ([ID] = ") + n +
-                   QStringLiteral(") AND"));
+    AddLine(s, QStringLiteral("WHERE (Tabela = ") + t +
+                   QStringLiteral(") AND (Tipo = 'S') AND ([ID] = ") + n + QStringLiteral(") AND"));
     AddLine(s, QStringLiteral("  EXISTS(SELECT * FROM vwSequencias S WHERE (S.Tabela = ") + t +
-                   QStringLiteral(") AND (S.Tipo = 'S') AND (S.[ID] <> ") + n + QStringLiteral("))"));
+                   QStringLiteral(") AND (S.Tipo = 'S') AND (S.[ID] <> ") + n +
+                   QStringLiteral("))"));
     ExecuteSQL(connectionOf(connection), s);
 }
 
@@ -281,9 +314,9 @@ void ReleaseNumber(const QString& table, qint64 number, TConnection* connection)
 const TUnidade_Replicacao& ReplicationInfo(bool refresh, TConnection* connection) {
     std::optional<TUnidade_Replicacao>& kept = state().replication;
     if (kept && !refresh) return *kept;
-    static const QString statement =
-        joinLines({"SELECT P.ReplicacaoID, R.UnidadeID, R.Publicacao", "FROM", "  vwPublicacoes P JOIN",
-                   "  vwReplicacoes R ON P.ReplicacaoID = R.ReplicacaoID"});
+    static const QString statement = joinLines(
+        {"SELECT P.ReplicacaoID, R.UnidadeID, R.Publicacao", "FROM", "  vwPublicacoes P JOIN",
+         "  vwReplicacoes R ON P.ReplicacaoID = R.ReplicacaoID"});
     TUnidade_Replicacao info;
     {
         OneOff q(OpenQuery(connectionOf(connection), statement));
@@ -292,7 +325,8 @@ const TUnidade_Replicacao& ReplicationInfo(bool refresh, TConnection* connection
             info.Replicada = true;
             info.Unidade = qint16(q.data->fieldByName(QStringLiteral("UnidadeID")).asInteger());
             info.Publicacao = qint16(q.data->fieldByName(QStringLiteral("Publicacao")).asInteger());
-            info.ReplicacaoGUID = guidText(q.data->fieldByName(QStringLiteral("ReplicacaoID")).value());
+            info.ReplicacaoGUID =
+                guidText(q.data->fieldByName(QStringLiteral("ReplicacaoID")).value());
         }
     }
     kept = info;
@@ -311,8 +345,8 @@ void CheckReplicationRanges(TConnection* connection) {
     if (!info.Replicada) return;
     const QString parameters =
         LookupValue(c, QStringLiteral("vwReplicacoes"), QString(), QString(),
-                    QStringLiteral("ReplicacaoID = ") + QuoteText(info.ReplicacaoGUID), QStringLiteral("Parametros"),
-                    QVariant())
+                    QStringLiteral("ReplicacaoID = ") + QuoteText(info.ReplicacaoGUID),
+                    QStringLiteral("Parametros"), QVariant())
             .toString();
     if (parameters.isEmpty()) raiseRangeError();
     const NumberRange smallRange = readRange(parameters, QStringLiteral("SmallInt"));

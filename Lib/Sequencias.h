@@ -32,7 +32,7 @@ void ReleaseNumber(const QString& table, qint64 number, TConnection* connection 
 // The replication this database takes part in, read once per process.
 struct TUnidade_Replicacao {
     bool Replicada = false;
-    qint16 Unidade = 0;     // the local unit
+    qint16 Unidade = 0; // the local unit
     qint16 Publicacao = 0;
     QString ReplicacaoGUID; // braced, upper case; empty when unreadable
 };

@@ -239,10 +239,27 @@ void T_dm::checkSchema() {
 void T_dm::RegisterComputer() {
     TSessionInfo& info = SessionInfo();
     const QString os = info.OSComputerName;
-    info.ComputerID = LookupValue(QStringLiteral("vwComputadores"), QStringLiteral("ComputadorID"),
-                                  QStringLiteral("(ComputadorNomeSO = ") + QuoteText(os) + QStringLiteral(")"))
-                          .toInt();
+    const auto lookup = [&] {
+        return LookupValue(QStringLiteral("vwComputadores"), QStringLiteral("ComputadorID"),
+                           QStringLiteral("(ComputadorNomeSO = ") + QuoteText(os) + QStringLiteral(")"))
+            .toInt();
+    };
+    info.ComputerID = lookup();
     if (info.ComputerID != 0) return;
+    try {
+        createComputer();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const EError&) {
+        // Another program of this computer may have registered it at the same moment.
+        info.ComputerID = lookup();
+        if (info.ComputerID == 0) throw;
+    }
+}
+
+void T_dm::createComputer() {
+    TSessionInfo& info = SessionInfo();
+    const QString os = info.OSComputerName;
 
     const TUnidade_Replicacao& replication = ReplicationInfo();
     QString base = os;

@@ -75,6 +75,7 @@ protected:
     void cnDefaultBeforeConnect();
     void cnDefaultAfterConnect();
     void RegisterComputer();
+    void createComputer();
     void RegisterSession();
     void trace(const QString& statement);
     void transactionComplete(TTransactionEvent event);

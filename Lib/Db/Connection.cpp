@@ -495,6 +495,8 @@ void TStatement::run(const std::function<QVariant(const QString& name)>& valueOf
             part->prepared = true;
         }
         for (int i = 0; i < part->markers.size(); ++i) q.bindValue(i, BindValue(valueOf(part->markers[i]), engine));
+        sqlite3* handle = c.sqliteHandle();
+        const int changesBefore = handle ? sqlite3_total_changes(handle) : 0;
         if (!q.exec()) {
             const QString error = engineError(q.lastError());
             q.finish();
@@ -506,7 +508,9 @@ void TStatement::run(const std::function<QVariant(const QString& name)>& valueOf
                 fetchInto(q, m_result);
                 rows = true;
             } else if (!rows) {
-                const int n = q.numRowsAffected();
+                int n = q.numRowsAffected();
+                // A write through a view's triggers counts no row of its own: count theirs.
+                if (n == 0 && handle) n = sqlite3_total_changes(handle) - changesBefore;
                 if (n >= 0) m_rowsAffected = n;
             }
         } while (engine != TEngine::Sqlite && q.nextResult());

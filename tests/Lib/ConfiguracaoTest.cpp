@@ -70,6 +70,9 @@ TEST_F(ConfigTest, EveryFormReadsWhatAnyFormWrote) {
          QStringLiteral("2.75"), 3, false, 2.75},
         {"Negativo", [] { WriteComputerConfig(0, kSection, QStringLiteral("Negativo"), -1.25); },
          QStringLiteral("-1.25"), -1, false, -1.25},
+        // An empty text leaves only the number to read as text.
+        {"Vazio", [] { WriteComputerConfig(0, kSection, QStringLiteral("Vazio"), ""); },
+         QStringLiteral("0"), 0, false, 0.0},
         // The column holds single precision, on every engine.
         {"Decimo", [] { WriteComputerConfig(0, kSection, QStringLiteral("Decimo"), 0.1); },
          QString::number(double(0.1f), 'g', 15), 0, false, double(0.1f)},
@@ -243,7 +246,10 @@ TEST_F(ConfigTest, AnotherStationReadsAndWritesTheSameRows) {
 TEST_F(ConfigTest, NomenclaturesAreReadOnceAndKept) {
     WriteComputerConfig(0, QStringLiteral("NOMENCLATURAS"), QStringLiteral("Mesa"),
                         QStringLiteral("Comanda"));
-    WriteComputerConfig(0, QStringLiteral("NOMENCLATURAS"), QStringLiteral("Vazio"), QString());
+    // A name left empty (no text, no number) keeps the term.
+    ExecuteSQL(
+        QStringLiteral("INSERT INTO vwComputadoresConfigs (ComputadorID, Chave, ValorString, "
+                       "ValorReal) VALUES (0, '\\NOMENCLATURAS\\Vazio', '', NULL)"));
     EXPECT_EQ(Nomenclature(QStringLiteral("Mesa")), QStringLiteral("Comanda"));
     EXPECT_EQ(Nomenclature(QStringLiteral("Quarto")), QStringLiteral("Quarto"));
     EXPECT_EQ(Nomenclature(QStringLiteral("Vazio")), QStringLiteral("Vazio"));

@@ -169,49 +169,58 @@ TEST_F(SequenceTest, TwoStationsTakeTurnsWithoutSharingANumber) {
 
 namespace {
 
-constexpr int kPerStation = 300;
-constexpr int kFirst = 1000;
+constexpr int kPerStation = 400;
 constexpr int kStations = 3; // this process and two children
+constexpr int kFirst = 1000;
+constexpr int kLast = kFirst + kStations * kPerStation; // exactly enough for every station
 
 QString env(const char* name) {
     return qEnvironmentVariable(name);
 }
 
+// A station taking numbers as fast as it can, with a pause as short as other work would make.
+std::vector<int> takeNumbers(TConnection* connection) {
+    std::vector<int> numbers;
+    for (int i = 0; i < kPerStation; ++i) {
+        numbers.push_back(NextSequence(kTable, QString(), kFirst, kLast, connection));
+        QThread::usleep(50);
+    }
+    return numbers;
+}
+
 } // namespace
 
-// Runs only as a child of the test below: a station that takes numbers as fast as it can.
+// Runs only as a child of the test below.
 TEST(SequenceStation, DISABLED_TakesNumbersForTheParent) {
     const QString path = env("QUIREL_SEQUENCE_DB");
     if (path.isEmpty()) GTEST_SKIP() << "só como processo filho";
     TConnection connection(QStringLiteral("cnEstacao"));
     connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
     connection.open();
-    QFile out(env("QUIREL_SEQUENCE_OUT"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    // Every station starts at once.
+    const QString out = env("QUIREL_SEQUENCE_OUT");
+    // Ready; every station starts when the parent says so.
+    QFile(out + QStringLiteral(".pronto")).open(QIODevice::WriteOnly);
     while (!QFile::exists(env("QUIREL_SEQUENCE_GO")))
-        QThread::usleep(500);
-    for (int i = 0; i < kPerStation; ++i) {
-        const int n =
-            NextSequence(kTable, QString(), kFirst, kFirst + kStations * kPerStation, &connection);
-        numbers += QByteArray::number(n) + '\n';
-    }
+        QThread::usleep(100);
+    QByteArray text;
+    for (int n : takeNumbers(&connection))
+        text += QByteArray::number(n) + '\n';
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write(numbers);
+    file.write(text);
 }
 
 TEST_F(SequenceTest, ProcessesReservingAtOnceNeverShareANumber) {
     reserved(kTable, 5);
     reserved(kTable, 5000000);
     const QString go = db->folder() + QStringLiteral("/go");
+    auto output = [&](int i) { return db->folder() + QStringLiteral("/estacao%1.txt").arg(i); };
     std::vector<std::unique_ptr<QProcess>> children;
     for (int i = 0; i < kStations - 1; ++i) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("QUIREL_SEQUENCE_DB"), db->path());
-        e.insert(QStringLiteral("QUIREL_SEQUENCE_OUT"),
-                 db->folder() + QStringLiteral("/estacao%1.txt").arg(i));
+        e.insert(QStringLiteral("QUIREL_SEQUENCE_OUT"), output(i));
         e.insert(QStringLiteral("QUIREL_SEQUENCE_GO"), go);
         p->setProcessEnvironment(e);
         p->setProcessChannelMode(QProcess::MergedChannels);
@@ -222,48 +231,43 @@ TEST_F(SequenceTest, ProcessesReservingAtOnceNeverShareANumber) {
         ASSERT_TRUE(p->waitForStarted(10000));
         children.push_back(std::move(p));
     }
-    for (int i = 0; i < kStations - 1; ++i) {
-        const QString ready = db->folder() + QStringLiteral("/estacao%1.txt.pronto").arg(i);
-        for (int wait = 0; !QFile::exists(ready); ++wait) {
+    for (int i = 0; i < kStations - 1; ++i)
+        for (int wait = 0; !QFile::exists(output(i) + QStringLiteral(".pronto")); ++wait) {
             ASSERT_LT(wait, 30000) << "a estação " << i << " não ficou pronta";
             QThread::msleep(1);
         }
-    }
     QFile(go).open(QIODevice::WriteOnly);
 
-    std::vector<std::vector<int>> taken(kStations);
-    for (int i = 0; i < kPerStation; ++i)
-        taken[0].push_back(
-            NextSequence(kTable, QString(), kFirst, kFirst + kStations * kPerStation));
+    std::vector<std::vector<int>> taken{takeNumbers(nullptr)};
     for (int i = 0; i < kStations - 1; ++i) {
         QProcess& p = *children[i];
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-        QFile in(db->folder() + QStringLiteral("/estacao%1.txt").arg(i));
+        QFile in(output(i));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+        std::vector<int>& numbers = taken.emplace_back();
         for (const QByteArray& line : in.readAll().split('\n'))
-            if (!line.isEmpty()) taken[i + 1].push_back(line.toInt());
+            if (!line.isEmpty()) numbers.push_back(line.toInt());
     }
 
+    // Every number of the range went to exactly one station...
     std::multiset<int> all;
-    int interleaved = 0;
-    for (const auto& numbers : taken) {
+    int interrupted = 0;
+    for (const std::vector<int>& numbers : taken) {
         ASSERT_EQ(numbers.size(), size_t(kPerStation));
         all.insert(numbers.begin(), numbers.end());
         const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-        if (*high - *low + 1 > kPerStation) ++interleaved;
-
+        if (*high - *low + 1 > kPerStation) ++interrupted;
     }
-    // Every number of the range went to exactly one station.
     std::multiset<int> expected;
-    for (int n = kFirst; n < kFirst + kStations * kPerStation; ++n)
+    for (int n = kFirst; n < kLast; ++n)
         expected.insert(n);
     EXPECT_EQ(all, expected);
-    EXPECT_GE(interleaved, 2) << "as estações não chegaram a disputar os números";
+    // ...while the stations really took turns.
+    EXPECT_GE(interrupted, 2) << "as estações não chegaram a disputar os números";
     // The range is full now; the attempt to start it over spares the other units' numbers.
-    EXPECT_EQ(
-        errorOf([] { NextSequence(kTable, QString(), kFirst, kFirst + kStations * kPerStation); }),
-        maximumReached(kTable));
+    EXPECT_EQ(errorOf([] { NextSequence(kTable, QString(), kFirst, kLast); }),
+              maximumReached(kTable));
     const std::set<qint64> left = reservations(kTable);
     EXPECT_EQ(left.size(), size_t(kStations * kPerStation + 2));
     EXPECT_TRUE(left.count(5) && left.count(5000000));

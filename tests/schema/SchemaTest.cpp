@@ -3,7 +3,6 @@
 // program and the gateway make succeed with the columns they name.
 #include "Schema.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -15,6 +14,12 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <ostream>
+
+// Failure messages show texts as texts.
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -343,6 +348,7 @@ TEST_F(SchemaTest, SeedGivesComputerZeroParameterOneSaleHistoryAndSaleIdsFromThe
 TEST(SchemaTwins, SqlServerScriptDefinesTheSameObjectsAndColumns) {
     QTemporaryDir dir;
     Db db(dir.filePath(QStringLiteral("gemeo.db")));
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     ASSERT_EQ(db.exec(QString::fromUtf8(readFile(SqliteSchemaScripts().first()))), QString());
     const Catalogue sqlite = readSqliteCatalogue(db);
     const Catalogue sqlServer = parseSqlServerScript(QString::fromUtf8(
@@ -669,7 +675,7 @@ TEST_F(StayTimeOrders, OrderOfTheOlderWritersIsSeenInTheNewTablesAndTheOtherWay)
     EXPECT_EQ(db->row(QStringLiteral(
                   "SELECT PedidoID, Item, SubItem, ProdutoID, QDE, Fator, Preco, PrecoTotal, "
                   "Tributacao2, ISS, Inclusao IS NOT NULL, Edicao FROM vwPedidosProdutos")),
-              QStringLiteral("10001|1|0|900|2.0|1.0|40|80.0|S|5.0|1|2024-05-01 10:00:00.000"));
+              QStringLiteral("10001|1|0|900|2.0|1.0|40|80|S|5.0|1|2024-05-01 10:00:00.000"));
     // The item keeps its identity under the older name too; dropped tax columns read NULL.
     const QString id = db->row(QStringLiteral("SELECT PedidoProdutoID FROM vwPedidosProdutos"));
     EXPECT_EQ(

@@ -1,0 +1,58 @@
+#include "SessionFixture.h"
+
+#include "Funcoes.h"
+#include "Schema.h"
+#include "Seguranca.h"
+#include "SessionInfo.h"
+#include "UserInterface.h"
+
+#include <QDir>
+#include <QFile>
+
+void SessionFixture::SetUp() {
+    SessionInfo() = TSessionInfo();
+    UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
+        boxes << box.text;
+        return box.defaultAnswer;
+    });
+    QDir(dir.path()).mkpath(QStringLiteral("dados"));
+    {
+        TConnection setup(QStringLiteral("cnPreparo"));
+        setup.setCreateScripts(SqliteSchemaScripts(false));
+        setup.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + databasePath());
+        setup.open();
+        SetSessionConnection(&setup);
+        CreateFirstAdministrator(AdminPassword);
+        FinalizeQueryLayer();
+        SetSessionConnection(nullptr);
+    }
+    SessionInfo() = TSessionInfo();
+    writeIni(QStringLiteral("Provider=SQLite;Data Source=quirel.db"));
+}
+
+void SessionFixture::TearDown() {
+    FinalizeQueryLayer();
+    SetSessionConnection(nullptr);
+    UserInterface::SetBoxHandler({});
+    SessionInfo() = TSessionInfo();
+}
+
+void SessionFixture::writeIni(const QString& connectionString, const QString& extra, const QString& workFolder) {
+    QFile f(iniPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString text = QStringLiteral("[AppInfo]\r\nNetFileDir=") + workFolder + QStringLiteral("\r\n\r\n[ADOConnection]\r\n");
+    if (!connectionString.isEmpty()) text += QStringLiteral("ConnectionString=") + connectionString + QStringLiteral("\r\n");
+    text += extra;
+    f.write(text.toUtf8());
+}
+
+QStringList SessionFixture::logonArguments() const {
+    return {QStringLiteral("/U:ADMIN"), QStringLiteral("/K:") + AdminPassword, QStringLiteral("/C:.")};
+}
+
+std::unique_ptr<TConnection> SessionFixture::openDatabase() const {
+    auto c = std::make_unique<TConnection>(QStringLiteral("cnTeste"));
+    c->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + databasePath());
+    c->open();
+    return c;
+}

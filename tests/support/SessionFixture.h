@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Db/Connection.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A station's folder: System.ini, its work folder and an embedded database whose
+// administrator logs on with ADMIN / AdminPassword. The boxes the program shows are
+// collected in boxes instead of blocking.
+class SessionFixture : public ::testing::Test {
+protected:
+    static inline const QString AdminPassword = QStringLiteral("Cozinha#2026");
+
+    void SetUp() override;
+    void TearDown() override;
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("System.ini")); }
+    QString databasePath() const { return dir.filePath(QStringLiteral("quirel.db")); }
+    // Rewrites System.ini; an empty connection string leaves the key out.
+    void writeIni(const QString& connectionString, const QString& extra = QString(),
+                  const QString& workFolder = QStringLiteral("dados"));
+    QStringList logonArguments() const;
+    // A connection of the test's own to the station's database.
+    std::unique_ptr<TConnection> openDatabase() const;
+
+    QTemporaryDir dir;
+    QStringList boxes;
+};
