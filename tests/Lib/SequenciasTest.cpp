@@ -290,6 +290,12 @@ protected:
                                   "VALUES ('{6F9619FF-8B86-D011-B42D-00C04FC964FF}', 0)"));
         ReplicationInfo(true);
     }
+    // The information is process-wide: later tests must not find this replication.
+    void TearDown() override {
+        ExecuteSQL(QStringLiteral("DELETE FROM vwPublicacoes"));
+        ReplicationInfo(true);
+        SequenceTest::TearDown();
+    }
 };
 
 const QString kRangeError =

@@ -1,0 +1,1 @@
+// Lets a library of this project exist before its first source file.
