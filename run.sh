@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
 ./scripts/demo-setup.sh build
-exec build/quirel "$@"
+exec build/quirel --ini build/System.ini /U:ADMIN /F:build/dados/admin.senha /C:. "$@"

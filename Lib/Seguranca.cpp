@@ -54,6 +54,7 @@ struct ProcessState {
     QList<TAdditionalMenuOption> menuOptions;
     TLogonDialog dialog;
     TCommandLineLogon commandLine;
+    QString logonDatabase; // the database the command line's profile was chosen in
 };
 
 ProcessState& state() {
@@ -495,6 +496,8 @@ bool TCommandLineLogon::run(const QStringList& arguments) {
         UserInterface::Log(QStringLiteral("Logon automático: ") + e.message());
         return false;
     }
+    // A reconnection has registered the computer again: the chosen profile stays.
+    SessionInfo().ComputerID = m_profile;
     return true;
 }
 
@@ -513,9 +516,16 @@ void ReadPasswordSettings() {
 }
 
 bool Logon(const QStringList& arguments) {
+    ProcessState& s = state();
+    // The profile chosen for one database means nothing in another.
+    const QString database = Session().connectionString();
+    if (s.logonDatabase != database) {
+        s.commandLine = TCommandLineLogon();
+        s.logonDatabase = database;
+    }
     ReadPasswordSettings();
-    if (state().commandLine.run(arguments)) return true;
-    return state().dialog && state().dialog();
+    if (s.commandLine.run(arguments)) return true;
+    return s.dialog && s.dialog();
 }
 
 int ChosenProfile() {

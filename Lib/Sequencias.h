@@ -29,7 +29,7 @@ bool ReserveNumber(const QString& table, qint64 number, TConnection* connection 
 // Drops the reservation of a number, unless it is the table's only reservation.
 void ReleaseNumber(const QString& table, qint64 number, TConnection* connection = nullptr);
 
-// The replication this database takes part in, read once per process.
+// The replication of this database, read once per process.
 struct TUnidade_Replicacao {
     bool Replicada = false;
     qint16 Unidade = 0; // the local unit

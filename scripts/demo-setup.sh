@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Writes a System.ini beside the program for the demo database, once.
+# Prepares the demo station beside the program in the given folder, once: System.ini,
+# the embedded database with the demo reference data, and the administrator ADMIN with
+# a generated password kept in a file only its owner can read.
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 ini="$dir/System.ini"
+secret="$dir/dados/admin.senha"
+mkdir -p "$dir/dados"
 if [ ! -f "$ini" ]; then
-  mkdir -p "$dir/dados"
   cat > "$ini" <<INI
 [AppInfo]
 NetFileDir=$dir/dados/
@@ -12,5 +15,10 @@ NetFileDir=$dir/dados/
 [ADOConnection]
 ConnectionString=Provider=SQLite;Data Source=dados/quirel-demo.db;Demo=1
 INI
-  echo "Criado $ini (banco de demonstração em $dir/dados/quirel-demo.db)."
+  echo "Criado $ini."
 fi
+if [ ! -f "$secret" ]; then
+  (umask 077 && head -c 18 /dev/urandom | base64 > "$secret")
+  echo "Senha do ADMIN gerada em $secret (legível só pelo dono)."
+fi
+"$dir/quirel-setup" --ini "$ini" --admin-password-file "$secret"

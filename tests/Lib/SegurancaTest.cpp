@@ -169,8 +169,10 @@ TEST_F(SegurancaTest, AChosenProfileStaysChosenForTheNextLogon) {
     TCommandLineLogon logon;
     EXPECT_FALSE(logon.run({"/U:JOAO", "/K:errada", "/C:."}));
     EXPECT_EQ(logon.chosenProfile(), caixa);
-    // A reconnection logs on again without naming the profile.
+    // A reconnection registers the computer again and logs on without naming the profile.
+    SessionInfo().ComputerID = 0;
     EXPECT_TRUE(logon.run({"/U:JOAO", "/K:Senha-1"}));
+    EXPECT_EQ(SessionInfo().ComputerID, caixa);
 }
 
 TEST_F(SegurancaTest, PasswordFileMustBeTheOwnersAlone) {

@@ -155,7 +155,7 @@ TEST_F(SequenceTest, TwoStationsTakeTurnsWithoutSharingANumber) {
     for (int i = 0; i < 20; ++i) {
         numbers.insert(NextSequence(kTable, QString(), 500, 1000));
         numbers.insert(NextSequence(kTable, QString(), 500, 1000, station.get()));
-        // The other station reserved the next number itself: it is skipped here.
+        // A number the other station reserved for itself is never handed out.
         ASSERT_TRUE(ReserveNumber(kTable, 500 + 3 * i + 2, station.get()));
     }
     EXPECT_EQ(numbers.size(), 40u);

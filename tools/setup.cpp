@@ -1,0 +1,61 @@
+// quirel-setup --ini <System.ini> [--admin-password-file <file>]
+// Creates the database named by System.ini when it does not exist yet and, when the
+// database has no administrator, creates ADMIN with the password of the file (its
+// first line). The file must be readable by its owner only.
+#include "Db/Connection.h"
+#include "Errors.h"
+#include "Funcoes.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "Seguranca.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+QString argument(const QStringList& args, const QString& name) {
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+int fail(const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString iniPath = QFileInfo(argument(args, QStringLiteral("--ini"))).absoluteFilePath();
+    IniFile ini(iniPath);
+    if (argument(args, QStringLiteral("--ini")).isEmpty() || !ini.load())
+        return fail(QStringLiteral("Uso: quirel-setup --ini <System.ini> [--admin-password-file <arquivo>]"));
+    const QString connectionString = ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
+    TConnection connection(QStringLiteral("cnDefault"));
+    connection.setDefaultFolder(QFileInfo(iniPath).absolutePath());
+    try {
+        connection.setConnectionString(connectionString);
+        const bool existed = connection.engine() != TEngine::Sqlite || QFile::exists(connection.spec().databaseName);
+        connection.setCreateScripts(
+            SqliteSchemaScripts(GetParam(connectionString, QStringLiteral("Demo")) == QLatin1String("1")));
+        connection.open();
+        SetSessionConnection(&connection);
+        if (!existed) std::printf("Banco de dados criado: %s\n", qPrintable(connection.spec().databaseName));
+
+        const QString passwordFile = argument(args, QStringLiteral("--admin-password-file"));
+        if (!passwordFile.isEmpty()) {
+            const TLogonArguments logon = ReadLogonArguments({QStringLiteral("/F:") + passwordFile});
+            if (logon.password.isEmpty()) return fail(QStringLiteral("Desculpe, a senha do arquivo %1 não pode ser usada.").arg(passwordFile));
+            if (CreateFirstAdministrator(logon.password))
+                std::printf("Administrador ADMIN criado; a senha está em %s.\n", qPrintable(passwordFile));
+        }
+    } catch (const EError& e) {
+        return fail(e.message());
+    }
+    FinalizeQueryLayer();
+    SetSessionConnection(nullptr);
+    return 0;
+}
