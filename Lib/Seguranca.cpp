@@ -34,6 +34,11 @@ QString live(const QString& status) {
            QStringLiteral("1) = 0)");
 }
 
+// The database of the session connection (its file, or its server and catalog).
+QString sessionDatabase() {
+    return Session().spec().databaseName;
+}
+
 // What the schema of the session database says, asked once per database.
 struct SchemaAnswers {
     QString database;
@@ -43,7 +48,7 @@ struct SchemaAnswers {
 
 SchemaAnswers& schemaAnswers() {
     static SchemaAnswers answers;
-    const QString database = Session().connectionString();
+    const QString database = sessionDatabase();
     if (answers.database != database) answers = SchemaAnswers{database};
     return answers;
 }
@@ -518,7 +523,7 @@ void ReadPasswordSettings() {
 bool Logon(const QStringList& arguments) {
     ProcessState& s = state();
     // The profile chosen for one database means nothing in another.
-    const QString database = Session().connectionString();
+    const QString database = sessionDatabase();
     if (s.logonDatabase != database) {
         s.commandLine = TCommandLineLogon();
         s.logonDatabase = database;

@@ -4,10 +4,10 @@
 #include "Funcoes.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <algorithm>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -52,9 +52,15 @@ QByteArray digest(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
+// PBKDF2-HMAC-SHA256 (the crypto library's, several times faster than a loop of HMACs).
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations, int bytes) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, bytes);
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray out(bytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), bytes,
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+        RaiseSorry(QStringLiteral("não foi possível calcular a senha."));
+    return out;
 }
 
 struct ParsedHash {

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
-  libcups2-dev
+  libcups2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

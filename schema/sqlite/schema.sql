@@ -198,7 +198,7 @@ CREATE TABLE vwPessoas (
   PessoaNome VARCHAR(60) COLLATE NOCASE,
   PessoaApelido VARCHAR(60),
   Ativo INTEGER DEFAULT 1,
-  Senha VARCHAR(60),
+  Senha VARCHAR(255),
   UnidadeID INTEGER,
   Funcionario INTEGER DEFAULT 0,
   Usuario INTEGER DEFAULT 0,
@@ -241,7 +241,7 @@ CREATE TABLE vwUsuarios (
   UsuarioApelido VARCHAR(60),
   Ativo INTEGER DEFAULT 1,
   Usuario INTEGER DEFAULT 1,
-  Senha VARCHAR(60),
+  Senha VARCHAR(255),
   Conexoes INTEGER
 );
 CREATE UNIQUE INDEX IX_vwUsuarios_UsuarioNome ON vwUsuarios (UsuarioNome);

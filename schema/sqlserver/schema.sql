@@ -212,7 +212,7 @@ CREATE TABLE [vwPessoas] (
   [PessoaNome] VARCHAR(60) NULL,
   [PessoaApelido] VARCHAR(60) NULL,
   [Ativo] BIT NULL CONSTRAINT [DF_vwPessoas_Ativo] DEFAULT (1),
-  [Senha] VARCHAR(60) NULL,
+  [Senha] VARCHAR(255) NULL,
   [UnidadeID] SMALLINT NULL,
   [Funcionario] BIT NULL CONSTRAINT [DF_vwPessoas_Funcionario] DEFAULT (0),
   [Usuario] BIT NULL CONSTRAINT [DF_vwPessoas_Usuario] DEFAULT (0),
@@ -257,7 +257,7 @@ CREATE TABLE [vwUsuarios] (
   [UsuarioApelido] VARCHAR(60) NULL,
   [Ativo] BIT NULL CONSTRAINT [DF_vwUsuarios_Ativo] DEFAULT (1),
   [Usuario] BIT NULL CONSTRAINT [DF_vwUsuarios_Usuario] DEFAULT (1),
-  [Senha] VARCHAR(60) NULL,
+  [Senha] VARCHAR(255) NULL,
   [Conexoes] SMALLINT NULL,
   CONSTRAINT [PK_vwUsuarios] PRIMARY KEY ([UsuarioID])
 );

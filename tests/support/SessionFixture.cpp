@@ -3,6 +3,7 @@
 #include "Funcoes.h"
 #include "Schema.h"
 #include "Seguranca.h"
+#include "Senhas.h"
 #include "SessionInfo.h"
 #include "UserInterface.h"
 
@@ -11,6 +12,10 @@
 
 void SessionFixture::SetUp() {
     SessionInfo() = TSessionInfo();
+    // Hashes of a few iterations keep the logons of the tests quick.
+    TPasswordPolicy policy = PasswordPolicy();
+    policy.iterations = 1000;
+    SetPasswordPolicy(policy);
     UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
         boxes << box.text;
         return box.defaultAnswer;
@@ -35,6 +40,9 @@ void SessionFixture::TearDown() {
     SetSessionConnection(nullptr);
     UserInterface::SetBoxHandler({});
     SessionInfo() = TSessionInfo();
+    TPasswordPolicy policy = PasswordPolicy();
+    policy.iterations = PasswordIterations;
+    SetPasswordPolicy(policy);
 }
 
 void SessionFixture::writeIni(const QString& connectionString, const QString& extra, const QString& workFolder) {
