@@ -14,17 +14,17 @@ namespace {
 struct Slot {
     int state = 0;
     QString statement;
-    std::unique_ptr<TQuery> query;        // states 1 and 2
-    std::unique_ptr<TStatement> command;  // state 3
+    std::unique_ptr<TQuery> query;       // states 1 and 2
+    std::unique_ptr<TStatement> command; // state 3
 };
 
 struct LayerState {
     TConnection* session = nullptr;
     TConnection* scratch = nullptr;
     int rowsAffected = 0;
-    std::unique_ptr<TStatement> lookup;   // the lookup query
-    std::unique_ptr<TStatement> command;  // the statement command of ExecuteWithParams
-    std::unique_ptr<TStatement> execute;  // ExecuteSQL
+    std::unique_ptr<TStatement> lookup;          // the lookup query
+    std::unique_ptr<TStatement> command;         // the statement command of ExecuteWithParams
+    std::unique_ptr<TStatement> execute;         // ExecuteSQL
     std::array<Slot, CachedQueryLimit + 1> pool; // index 0 unused
     int lastIdentitySlot = -1;
     int serverNowSlot = -1;
@@ -37,7 +37,8 @@ LayerState& layer() {
 }
 
 // One object per job, moved to the connection asked for.
-TStatement& attach(std::unique_ptr<TStatement>& holder, TConnection& connection, const QString& text) {
+TStatement& attach(std::unique_ptr<TStatement>& holder, TConnection& connection,
+                   const QString& text) {
     if (!holder)
         holder = std::make_unique<TStatement>(connection, text);
     else {
@@ -63,21 +64,33 @@ QVariantList parameterValues(const QVariant& value, int count) {
     return {value};
 }
 
-QString sorryPrefix(const QString& text) { return QStringLiteral("Desculpe, ") + text; }
+QString sorryPrefix(const QString& text) {
+    return QStringLiteral("Desculpe, ") + text;
+}
 
 } // namespace
 
 // ---- Connections ----------------------------------------------------------------------
 
-void SetSessionConnection(TConnection* connection) { layer().session = connection; }
-TConnection* SessionConnection() { return layer().session; }
+void SetSessionConnection(TConnection* connection) {
+    layer().session = connection;
+}
+TConnection* SessionConnection() {
+    return layer().session;
+}
 TConnection& Session() {
     if (!layer().session) RaiseAssertion(QStringLiteral("Condição inválida."));
     return *layer().session;
 }
-void SetScratchConnection(TConnection* connection) { layer().scratch = connection; }
-TConnection* ScratchConnection() { return layer().scratch; }
-int RowsAffected() { return layer().rowsAffected; }
+void SetScratchConnection(TConnection* connection) {
+    layer().scratch = connection;
+}
+TConnection* ScratchConnection() {
+    return layer().scratch;
+}
+int RowsAffected() {
+    return layer().rowsAffected;
+}
 
 // A connection going away takes the layer's prepared objects on it along.
 void ForgetConnection(TConnection* connection) {
@@ -85,7 +98,8 @@ void ForgetConnection(TConnection* connection) {
     for (auto* holder : {&s.lookup, &s.command, &s.execute})
         if (*holder && &(*holder)->connection() == connection) holder->reset();
     for (Slot& slot : s.pool) {
-        if (slot.query && slot.query->connection() == connection) slot.query->setConnection(nullptr);
+        if (slot.query && slot.query->connection() == connection)
+            slot.query->setConnection(nullptr);
         if (slot.command && &slot.command->connection() == connection) slot.command.reset();
     }
     if (s.session == connection) s.session = nullptr;
@@ -110,7 +124,8 @@ void ExecuteSQL(const QString& statement, int expectedRows, bool diagnostics) {
     ExecuteSQL(Session(), statement, expectedRows, diagnostics);
 }
 
-void ExecuteSQL(TConnection& connection, const QString& statement, int expectedRows, bool diagnostics) {
+void ExecuteSQL(TConnection& connection, const QString& statement, int expectedRows,
+                bool diagnostics) {
     TStatement& s = attach(layer().execute, connection, statement);
     try {
         s.execute();
@@ -158,7 +173,8 @@ QString lookupStatement(const QString& table, const QString& keyFields, const QS
                         const QString& condition, const QString& fields) {
     if (!table.isEmpty() && fields.isEmpty() && keyFields.isEmpty()) return table;
     QString s;
-    AddLine(s, QStringLiteral("SELECT ") + QString(fields).replace(QLatin1Char(';'), QLatin1Char(',')));
+    AddLine(s, QStringLiteral("SELECT ") +
+                   QString(fields).replace(QLatin1Char(';'), QLatin1Char(',')));
     if (!table.isEmpty()) AddLine(s, QStringLiteral("FROM ") + table);
     if (!keyFields.isEmpty() || !condition.isEmpty()) {
         AddLine(s, QStringLiteral("WHERE"));
@@ -177,7 +193,8 @@ QString lookupStatement(const QString& table, const QString& keyFields, const QS
         }
     }
     if (!order.isEmpty())
-        AddLine(s, QStringLiteral("ORDER BY ") + QString(order).replace(QLatin1Char(';'), QLatin1Char(',')));
+        AddLine(s, QStringLiteral("ORDER BY ") +
+                       QString(order).replace(QLatin1Char(';'), QLatin1Char(',')));
     return s;
 }
 
@@ -191,7 +208,8 @@ QVariant LookupValue(const QString& table, const QString& fields, const QString&
 QVariant LookupValue(TConnection& connection, const QString& table, const QString& keyFields,
                      const QString& order, const QString& condition, const QString& fields,
                      const QVariant& keyValues) {
-    return runLookup(connection, lookupStatement(table, keyFields, order, condition, fields), keyValues);
+    return runLookup(connection, lookupStatement(table, keyFields, order, condition, fields),
+                     keyValues);
 }
 
 QVariant LookupWithParams(const QString& statement, const QVariant& parameters) {
@@ -204,20 +222,23 @@ bool RecordExists(const QString& table, const QString& condition) {
 
 bool RecordExists(const QString& table, const QString& keyFields, const QVariant& keyValues,
                   const QString& condition) {
-    return LookupValue(Session(), table, keyFields, QString(), condition, QStringLiteral("1"), keyValues)
+    return LookupValue(Session(), table, keyFields, QString(), condition, QStringLiteral("1"),
+                       keyValues)
                .toLongLong() > 0;
 }
 
 void InsertRecord(const QString& table, const QString& fields, const QVariant& values) {
-    const QString statement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ") + QStringLiteral("(") +
-                              QString(fields).replace(QLatin1Char(';'), QLatin1Char(',')) + QStringLiteral(") ") +
-                              QStringLiteral("VALUES ") + QStringLiteral("(:") +
-                              QString(fields).replace(QLatin1Char(';'), QStringLiteral(", :")) + QStringLiteral(")");
+    const QString statement =
+        QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ") + QStringLiteral("(") +
+        QString(fields).replace(QLatin1Char(';'), QLatin1Char(',')) + QStringLiteral(") ") +
+        QStringLiteral("VALUES ") + QStringLiteral("(:") +
+        QString(fields).replace(QLatin1Char(';'), QStringLiteral(", :")) + QStringLiteral(")");
     ExecuteWithParams(statement, values);
 }
 
-QString UpdateRecordStatement(const QString& table, const QString& keyFields, const QVariant& keyValues,
-                              const QString& condition, const QVariant& values, const QString& fields,
+QString UpdateRecordStatement(const QString& table, const QString& keyFields,
+                              const QVariant& keyValues, const QString& condition,
+                              const QVariant& values, const QString& fields,
                               QVariantList* parameterValues) {
     QVariantList params;
     const QVariantList valueList = values.toList();
@@ -276,20 +297,24 @@ QString UpdateRecordStatement(const QString& table, const QString& keyFields, co
 void UpdateRecord(const QString& table, const QString& keyFields, const QVariant& keyValues,
                   const QString& condition, const QVariant& values, const QString& fields) {
     QVariantList params;
-    const QString statement = UpdateRecordStatement(table, keyFields, keyValues, condition, values, fields, &params);
+    const QString statement =
+        UpdateRecordStatement(table, keyFields, keyValues, condition, values, fields, &params);
     ExecuteWithParams(statement, params.size() == 1 ? params.first() : QVariant(params));
 }
 
 void RaiseWriteConflict(const QString& reason) {
-    const QString r = reason.isEmpty()
-                          ? QStringLiteral("O servidor de banco de dados não informou o sucesso da operação requisitada.")
-                          : reason;
-    throw EDatabaseError(QStringLiteral("Desculpe, no momento é impossível gravar:\r\n\r\n*") + r +
-                         QStringLiteral("\r\n\r\n") +
-                         QStringLiteral("Isso ocorre quando os dados de referência são modificados por outra "
-                                        "instância do sistema.") +
-                         QStringLiteral("\r\n") +
-                         QStringLiteral("Por favor, cancele a presente inclusão/edição e tente de novo."));
+    const QString r =
+        reason.isEmpty()
+            ? QStringLiteral(
+                  "O servidor de banco de dados não informou o sucesso da operação requisitada.")
+            : reason;
+    throw EDatabaseError(
+        QStringLiteral("Desculpe, no momento é impossível gravar:\r\n\r\n*") + r +
+        QStringLiteral("\r\n\r\n") +
+        QStringLiteral("Isso ocorre quando os dados de referência são modificados por outra "
+                       "instância do sistema.") +
+        QStringLiteral("\r\n") +
+        QStringLiteral("Por favor, cancele a presente inclusão/edição e tente de novo."));
 }
 
 // ---- Pool -----------------------------------------------------------------------------
@@ -342,7 +367,8 @@ TDataSet* OpenCachedQuery(TConnection& connection, int& slotVariable, const QVar
                           const QString& statement) {
     LayerState& s = layer();
     if (slotVariable < 1) allocateSlot(connection, slotVariable, statement);
-    if (slotVariable > CachedQueryLimit) RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
+    if (slotVariable > CachedQueryLimit)
+        RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
     s.rowsAffected = 0;
     Slot& slot = s.pool[slotVariable];
     try {
@@ -357,7 +383,8 @@ TDataSet* OpenCachedQuery(TConnection& connection, int& slotVariable, const QVar
         }
         if (slot.state == 3) {
             if (&slot.command->connection() != &connection) slot.command->setConnection(connection);
-            slot.command->execute(parameterValues(parameters, int(slot.command->paramNames().size())));
+            slot.command->execute(
+                parameterValues(parameters, int(slot.command->paramNames().size())));
             s.rowsAffected = slot.command->rowsAffected();
         }
     } catch (const EError& e) {
@@ -367,7 +394,9 @@ TDataSet* OpenCachedQuery(TConnection& connection, int& slotVariable, const QVar
     return nullptr;
 }
 
-TDataSet* OpenQuery(const QString& statement) { return OpenQuery(Session(), statement); }
+TDataSet* OpenQuery(const QString& statement) {
+    return OpenQuery(Session(), statement);
+}
 
 TDataSet* OpenQuery(TConnection& connection, const QString& statement) {
     int slot = -1;
@@ -387,11 +416,13 @@ TDataSet* OpenQuery(TConnection& connection, const QString& statement) {
 
 void ReleaseCachedQuery(int slotNumber) {
     if (slotNumber < 1) return;
-    if (slotNumber > CachedQueryLimit) RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
+    if (slotNumber > CachedQueryLimit)
+        RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
     Slot& slot = layer().pool[slotNumber];
     if ((slot.state == 1 || slot.state == 2) && !slot.query)
         RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
-    if (slot.state == 3 && !slot.command) RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
+    if (slot.state == 3 && !slot.command)
+        RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
     slot.query.reset();
     slot.command.reset();
     slot.statement.clear();
@@ -411,7 +442,8 @@ void OpenDataSet(TQuery* dataSet) {
         try {
             if (!dataSet->connection()) {
                 const QString cs = dataSet->connectionString.toLower();
-                if (cs.isEmpty() || cs == QLatin1String("default") || cs == QStringLiteral("segurança"))
+                if (cs.isEmpty() || cs == QLatin1String("default") ||
+                    cs == QStringLiteral("segurança"))
                     dataSet->setConnection(&Session());
                 else
                     RaiseError(QStringLiteral("A conexão \"") + dataSet->connectionString +
@@ -423,8 +455,8 @@ void OpenDataSet(TQuery* dataSet) {
         } catch (const EError& e) {
             if (IsAdmin() || SessionInfo().DebugMode)
                 ShowDiagnosticText(e.message() + QStringLiteral("\r\n\r\n") + dataSet->sql());
-            throw EDatabaseError(dataSet->ownerName + QStringLiteral(".") + dataSet->name + QStringLiteral(":\n") +
-                                 e.message());
+            throw EDatabaseError(dataSet->ownerName + QStringLiteral(".") + dataSet->name +
+                                 QStringLiteral(":\n") + e.message());
         }
     }
     ++dataSet->tag;
@@ -446,7 +478,8 @@ void CloseDataSet(TQuery* dataSet) {
 void OpenDataSets(const QList<TQuery*>& dataSets) {
     BeginWait();
     try {
-        for (TQuery* d : dataSets) OpenDataSet(d);
+        for (TQuery* d : dataSets)
+            OpenDataSet(d);
     } catch (...) {
         EndWait();
         throw;
@@ -455,7 +488,8 @@ void OpenDataSets(const QList<TQuery*>& dataSets) {
 }
 
 void CloseDataSets(const QList<TQuery*>& dataSets) {
-    for (TQuery* d : dataSets) CloseDataSet(d);
+    for (TQuery* d : dataSets)
+        CloseDataSet(d);
 }
 
 void OpenConnection(TConnection& connection) {
@@ -489,7 +523,9 @@ void EndWait() {
     if (--layer().waitDepth == 0) UserInterface::SetWaitCursor(false);
 }
 
-int WaitDepth() { return layer().waitDepth; }
+int WaitDepth() {
+    return layer().waitDepth;
+}
 
 // ---- Message boxes and raisers ------------------------------------------------------
 
@@ -520,18 +556,30 @@ void showPlain(const QString& text, UserInterface::Icon icon) {
 }
 } // namespace
 
-void ShowInformation(const QString& text) { showPlain(text, UserInterface::Icon::Information); }
-void ShowWarning(const QString& text) { showPlain(text, UserInterface::Icon::Warning); }
-void ShowError(const QString& text) { showPlain(text, UserInterface::Icon::Error); }
+void ShowInformation(const QString& text) {
+    showPlain(text, UserInterface::Icon::Information);
+}
+void ShowWarning(const QString& text) {
+    showPlain(text, UserInterface::Icon::Warning);
+}
+void ShowError(const QString& text) {
+    showPlain(text, UserInterface::Icon::Error);
+}
 
 void WarnAndAbort(const QString& text) {
     ShowWarning(sorryPrefix(text));
     throw EAbort();
 }
 
-void RaiseError(const QString& text) { throw EError(text); }
-void RaiseSorry(const QString& text) { throw EError(sorryPrefix(text)); }
-void RaiseSorryFmt(const char* format, const QVariantList& arguments) { RaiseSorry(Format(format, arguments)); }
+void RaiseError(const QString& text) {
+    throw EError(text);
+}
+void RaiseSorry(const QString& text) {
+    throw EError(sorryPrefix(text));
+}
+void RaiseSorryFmt(const char* format, const QVariantList& arguments) {
+    RaiseSorry(Format(format, arguments));
+}
 void RaiseAssertion(const QString& text) {
     throw EAssertionFailed(text + QStringLiteral(" (D:\\Projetos\\Lib\\Funcoes, line 3105)"));
 }
@@ -557,5 +605,9 @@ void FinalizeQueryLayer() {
 }
 
 // Used by the schema probes.
-int& LastIdentitySlot() { return layer().lastIdentitySlot; }
-int& ServerNowSlot() { return layer().serverNowSlot; }
+int& LastIdentitySlot() {
+    return layer().lastIdentitySlot;
+}
+int& ServerNowSlot() {
+    return layer().serverNowSlot;
+}

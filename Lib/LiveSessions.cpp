@@ -6,13 +6,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QMap>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -33,14 +33,19 @@ QMap<QString, Held>& held() {
 
 QString safeHost(QString host) {
     for (QChar& c : host)
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('.')) c = QLatin1Char('_');
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
     return host;
 }
 
 QString fileName(const QString& folder, const QString& host, qint64 pid, const QString& started) {
     QString stamp = started;
-    stamp.remove(QLatin1Char('-')).remove(QLatin1Char(':')).remove(QLatin1Char(' ')).remove(QLatin1Char('.'));
-    return QDir(folder).filePath(QStringLiteral("%1_%2_%3.vivo").arg(safeHost(host)).arg(pid).arg(stamp));
+    stamp.remove(QLatin1Char('-'))
+        .remove(QLatin1Char(':'))
+        .remove(QLatin1Char(' '))
+        .remove(QLatin1Char('.'));
+    return QDir(folder).filePath(
+        QStringLiteral("%1_%2_%3.vivo").arg(safeHost(host)).arg(pid).arg(stamp));
 }
 
 // True when someone holds the file's lock; a file nobody holds belongs to an ended
@@ -72,9 +77,11 @@ void sessionAlive(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_result_int(ctx, 0);
             return;
         }
-    const QString host = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QString host =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     const qint64 pid = sqlite3_value_int64(argv[1]);
-    const QString started = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+    const QString started =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
     sqlite3_result_int(ctx, IsAlive(*folder, host, pid, started) ? 1 : 0);
 }
 
@@ -99,7 +106,8 @@ Proof Acquire(const QString& databaseFile) {
     h.fd = ::open(QFile::encodeName(h.path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (h.fd < 0 || ::flock(h.fd, LOCK_EX | LOCK_NB) != 0) {
         if (h.fd >= 0) ::close(h.fd);
-        throw EError(QStringLiteral("Desculpe, não é possível registrar a sessão em \"%1\".").arg(folder));
+        throw EError(
+            QStringLiteral("Desculpe, não é possível registrar a sessão em \"%1\".").arg(folder));
     }
     held().insert(key, h);
     return h.proof;
@@ -127,8 +135,8 @@ int RegisterFunction(sqlite3* db, const QString& databaseFile) {
     const QString folder = FolderFor(databaseFile);
     std::unique_ptr<QString>& text = folders[folder];
     if (!text) text = std::make_unique<QString>(folder);
-    return sqlite3_create_function_v2(db, "SESSAO_ATIVA", 3, SQLITE_UTF8, text.get(), sessionAlive, nullptr, nullptr,
-                                      nullptr);
+    return sqlite3_create_function_v2(db, "SESSAO_ATIVA", 3, SQLITE_UTF8, text.get(), sessionAlive,
+                                      nullptr, nullptr, nullptr);
 }
 
 } // namespace LiveSessions

@@ -10,21 +10,25 @@ int& ServerNowSlot();
 
 namespace {
 
-bool nonZero(const QVariant& v) { return !v.isNull() && v.toLongLong() != 0; }
+bool nonZero(const QVariant& v) {
+    return !v.isNull() && v.toLongLong() != 0;
+}
 
 // The statement text of a view (SQL Server: syscomments; SQLite: sqlite_master).
 QString viewDefinition(const QString& name) {
     switch (Dialect()) {
     case dlSqlServer:
         return LookupValue(QStringLiteral("syscomments"), QStringLiteral("text"),
-                           QStringLiteral("id = object_id(") + QuoteText(name) + QStringLiteral(")"))
+                           QStringLiteral("id = object_id(") + QuoteText(name) +
+                               QStringLiteral(")"))
             .toString();
     case dlSqlite:
         return LookupValue(QStringLiteral("sqlite_master"), QStringLiteral("sql"),
                            QStringLiteral("(type = 'view') AND (name = ") + QuoteText(name) +
                                QStringLiteral(" COLLATE NOCASE)"))
             .toString();
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
@@ -36,11 +40,14 @@ bool TableExists(const QString& name) {
         return nonZero(LookupValue(QStringLiteral("MSysObjects"), QStringLiteral("ID"),
                                    QStringLiteral("Name = ") + QuoteText(name)));
     case dlSqlServer:
-        return nonZero(LookupValue(QString(), QStringLiteral("OBJECT_ID(") + QuoteText(name) + QStringLiteral(")")));
+        return nonZero(LookupValue(QString(), QStringLiteral("OBJECT_ID(") + QuoteText(name) +
+                                                  QStringLiteral(")")));
     case dlSqlite:
-        return RecordExists(QStringLiteral("sqlite_master"), QStringLiteral("(type IN ('table', 'view')) AND (name = ") +
-                                                                 QuoteText(name) + QStringLiteral(" COLLATE NOCASE)"));
-    default: return false;
+        return RecordExists(QStringLiteral("sqlite_master"),
+                            QStringLiteral("(type IN ('table', 'view')) AND (name = ") +
+                                QuoteText(name) + QStringLiteral(" COLLATE NOCASE)"));
+    default:
+        return false;
     }
 }
 
@@ -62,8 +69,8 @@ bool HasFields(const QString& table, const QString& names) {
 bool ProcedureExists(const QString& name, bool numbered) {
     // The provider lists ordinary procedures as "name;1".
     if (Dialect() != dlSqlServer || numbered) return false;
-    return RecordExists(QStringLiteral("sysobjects"),
-                        QStringLiteral("(name = ") + QuoteText(name) + QStringLiteral(") AND (xtype = 'P')"));
+    return RecordExists(QStringLiteral("sysobjects"), QStringLiteral("(name = ") + QuoteText(name) +
+                                                          QStringLiteral(") AND (xtype = 'P')"));
 }
 
 QString ViewBaseTable(const QString& name) {
@@ -83,23 +90,27 @@ QString ViewBaseTable(const QString& name) {
 bool IsAutoIncrement(const QString& table) {
     switch (Dialect()) {
     case dlSqlServer:
-        return LookupValue(QString(), QStringLiteral("IDENT_INCR(") + QuoteText(ViewBaseTable(table)) + QStringLiteral(")"))
+        return LookupValue(QString(), QStringLiteral("IDENT_INCR(") +
+                                          QuoteText(ViewBaseTable(table)) + QStringLiteral(")"))
                    .toLongLong() > 0;
     case dlSqlite: {
         // A table whose key is its row id numbers its rows itself; a view does not.
         const QString base = ViewBaseTable(table);
-        if (!RecordExists(QStringLiteral("sqlite_master"), QStringLiteral("(type = 'table') AND (name = ") +
-                                                               QuoteText(base) + QStringLiteral(" COLLATE NOCASE)")))
+        if (!RecordExists(QStringLiteral("sqlite_master"),
+                          QStringLiteral("(type = 'table') AND (name = ") + QuoteText(base) +
+                              QStringLiteral(" COLLATE NOCASE)")))
             return false;
-        TDataSet* d = OpenQuery(QStringLiteral("SELECT type, pk FROM pragma_table_info(") + QuoteText(base) +
-                                QStringLiteral(") WHERE pk > 0"));
+        TDataSet* d = OpenQuery(QStringLiteral("SELECT type, pk FROM pragma_table_info(") +
+                                QuoteText(base) + QStringLiteral(") WHERE pk > 0"));
         const bool rowid = d && d->recordCount() == 1 &&
-                           d->fieldByName(QStringLiteral("type")).asString().compare(QLatin1String("INTEGER"),
-                                                                                   Qt::CaseInsensitive) == 0;
+                           d->fieldByName(QStringLiteral("type"))
+                                   .asString()
+                                   .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         if (d) ReleaseCachedQuery(d->tag);
         return rowid;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -109,20 +120,25 @@ void ForeignKeys(const QString& table, QStringList& list) {
     case dlSqlServer:
         AddLine(statement, QStringLiteral("SELECT FK.TABLE_NAME, CU.COLUMN_NAME"));
         AddLine(statement, QStringLiteral("FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS C"));
-        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS FK ON FK.CONSTRAINT_NAME = C.CONSTRAINT_NAME"));
-        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS PK ON PK.CONSTRAINT_NAME = C.UNIQUE_CONSTRAINT_NAME"));
-        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE CU ON CU.CONSTRAINT_NAME = C.CONSTRAINT_NAME"));
+        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS FK ON "
+                                          "FK.CONSTRAINT_NAME = C.CONSTRAINT_NAME"));
+        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS PK ON "
+                                          "PK.CONSTRAINT_NAME = C.UNIQUE_CONSTRAINT_NAME"));
+        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE CU ON "
+                                          "CU.CONSTRAINT_NAME = C.CONSTRAINT_NAME"));
         AddLine(statement, QStringLiteral("WHERE PK.TABLE_NAME = ") + QuoteText(table));
         AddLine(statement, QStringLiteral("ORDER BY FK.TABLE_NAME, CU.ORDINAL_POSITION"));
         break;
     case dlSqlite:
         AddLine(statement, QStringLiteral("SELECT M.name, F.\"from\""));
-        AddLine(statement, QStringLiteral("FROM sqlite_master M, pragma_foreign_key_list(M.name) F"));
-        AddLine(statement, QStringLiteral("WHERE (M.type = 'table') AND (F.\"table\" = ") + QuoteText(table) +
-                               QStringLiteral(" COLLATE NOCASE)"));
+        AddLine(statement,
+                QStringLiteral("FROM sqlite_master M, pragma_foreign_key_list(M.name) F"));
+        AddLine(statement, QStringLiteral("WHERE (M.type = 'table') AND (F.\"table\" = ") +
+                               QuoteText(table) + QStringLiteral(" COLLATE NOCASE)"));
         AddLine(statement, QStringLiteral("ORDER BY M.name, F.seq"));
         break;
-    default: return;
+    default:
+        return;
     }
     TDataSet* d = OpenQuery(statement);
     for (d->first(); !d->eof(); d->next())
@@ -136,7 +152,8 @@ QStringList PrimaryKeyFields(const QString& table) {
     case dlSqlServer:
         AddLine(statement, QStringLiteral("SELECT CU.COLUMN_NAME"));
         AddLine(statement, QStringLiteral("FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS T"));
-        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE CU ON CU.CONSTRAINT_NAME = T.CONSTRAINT_NAME"));
+        AddLine(statement, QStringLiteral("JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE CU ON "
+                                          "CU.CONSTRAINT_NAME = T.CONSTRAINT_NAME"));
         AddLine(statement, QStringLiteral("WHERE (T.TABLE_NAME = ") + QuoteText(table) +
                                QStringLiteral(") AND (T.CONSTRAINT_TYPE = 'PRIMARY KEY')"));
         AddLine(statement, QStringLiteral("ORDER BY CU.ORDINAL_POSITION"));
@@ -145,11 +162,13 @@ QStringList PrimaryKeyFields(const QString& table) {
         statement = QStringLiteral("SELECT name FROM pragma_table_info(") + QuoteText(table) +
                     QStringLiteral(") WHERE pk > 0 ORDER BY pk");
         break;
-    default: return {};
+    default:
+        return {};
     }
     QStringList fields;
     TDataSet* d = OpenQuery(statement);
-    for (d->first(); !d->eof(); d->next()) fields << d->field(0).asString();
+    for (d->first(); !d->eof(); d->next())
+        fields << d->field(0).asString();
     ReleaseCachedQuery(d->tag);
     return fields;
 }
@@ -157,7 +176,8 @@ QStringList PrimaryKeyFields(const QString& table) {
 qint64 LastIdentity() {
     switch (Dialect()) {
     case dlSqlServer: {
-        TDataSet* d = OpenCachedQuery(LastIdentitySlot(), QVariant(), QStringLiteral("SELECT @@IDENTITY"));
+        TDataSet* d =
+            OpenCachedQuery(LastIdentitySlot(), QVariant(), QStringLiteral("SELECT @@IDENTITY"));
         d->first();
         return d->eof() ? 0 : d->field(0).asInt64();
     }
@@ -165,7 +185,8 @@ qint64 LastIdentity() {
         // The engine's own last id of this connection.
         if (sqlite3* h = Session().sqliteHandle()) return sqlite3_last_insert_rowid(h);
         return LookupValue(QString(), QStringLiteral("last_insert_rowid()")).toLongLong();
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -6,10 +6,10 @@
 
 // The logged-on user.
 struct TUser {
-    QString ID;        // UsuarioID
-    QString Name;      // UsuarioNome
-    QString Password;  // the stored form of the password
-    QString Cognomen;  // UsuarioApelido
+    QString ID;          // UsuarioID
+    QString Name;        // UsuarioNome
+    QString Password;    // the stored form of the password
+    QString Cognomen;    // UsuarioApelido
     quint64 Regras2 = 0; // role bits
     bool SA = false;     // full rights
 };

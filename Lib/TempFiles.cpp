@@ -42,7 +42,8 @@ QString TempFolder() {
 }
 
 QString NewTempName() {
-    return QStringLiteral("~qv_") + Clock::Now().toQDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    return QStringLiteral("~qv_") +
+           Clock::Now().toQDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
 QString CreateTempFile(const QString& extension, const QString& folder) {
@@ -50,7 +51,8 @@ QString CreateTempFile(const QString& extension, const QString& folder) {
     QDir().mkpath(dir);
     for (int attempt = 0; attempt < 33; ++attempt) {
         const QString name = dir + NewTempName() + QLatin1Char('.') + extension;
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(QFile::encodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return name;
@@ -58,7 +60,8 @@ QString CreateTempFile(const QString& extension, const QString& folder) {
         // A name taken in this same millisecond comes free in the next one.
         QThread::msleep(errno == EEXIST ? 1 : 100);
     }
-    RaiseSorry(QStringLiteral("não é possível criar um arquivo temporário em \"") + dir + QStringLiteral("\"."));
+    RaiseSorry(QStringLiteral("não é possível criar um arquivo temporário em \"") + dir +
+               QStringLiteral("\"."));
 }
 
 void DeleteOldTempFiles() {

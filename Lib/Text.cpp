@@ -28,28 +28,49 @@ QString Format(const char* format, const QVariantList& arguments) {
             continue;
         }
         bool left = false;
-        if (f[j] == QLatin1Char('-')) { left = true; ++j; }
+        if (f[j] == QLatin1Char('-')) {
+            left = true;
+            ++j;
+        }
         int width = 0;
-        while (j < f.size() && f[j].isDigit()) width = width * 10 + f[j++].digitValue();
+        while (j < f.size() && f[j].isDigit())
+            width = width * 10 + f[j++].digitValue();
         int precision = -1;
         if (j < f.size() && f[j] == QLatin1Char('.')) {
             precision = 0;
             ++j;
-            while (j < f.size() && f[j].isDigit()) precision = precision * 10 + f[j++].digitValue();
+            while (j < f.size() && f[j].isDigit())
+                precision = precision * 10 + f[j++].digitValue();
         }
-        if (j >= f.size()) { out += f.mid(i); break; }
+        if (j >= f.size()) {
+            out += f.mid(i);
+            break;
+        }
         const QChar conv = f[j];
         const QVariant v = arg < arguments.size() ? arguments[arg] : QVariant();
         ++arg;
         QString piece;
         switch (conv.toLatin1()) {
-        case 'd': case 'u': piece = QString::number(v.toLongLong()); break;
-        case 'x': piece = QString::number(v.toULongLong(), 16).toUpper(); break;
-        case 'f': piece = QString::number(v.toDouble(), 'f', precision < 0 ? 2 : precision); break;
-        case 'g': piece = QString::number(v.toDouble(), 'g', 15); break;
-        default: piece = v.toString(); if (precision >= 0) piece.truncate(precision); break;
+        case 'd':
+        case 'u':
+            piece = QString::number(v.toLongLong());
+            break;
+        case 'x':
+            piece = QString::number(v.toULongLong(), 16).toUpper();
+            break;
+        case 'f':
+            piece = QString::number(v.toDouble(), 'f', precision < 0 ? 2 : precision);
+            break;
+        case 'g':
+            piece = QString::number(v.toDouble(), 'g', 15);
+            break;
+        default:
+            piece = v.toString();
+            if (precision >= 0) piece.truncate(precision);
+            break;
         }
-        if (piece.size() < width) piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        if (piece.size() < width)
+            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
         out += piece;
         i = j;
     }
@@ -72,7 +93,10 @@ QString GetParam(const QString& text, const QString& key, const QString& default
         int eq = text.indexOf(QLatin1Char('='), start);
         int semi = text.indexOf(QLatin1Char(';'), start);
         if (eq < 0) break;
-        if (semi >= 0 && semi < eq) { start = semi + 1; continue; }
+        if (semi >= 0 && semi < eq) {
+            start = semi + 1;
+            continue;
+        }
         const QString name = text.mid(start, eq - start).trimmed();
         // The value runs to the next ";" outside double quotes.
         int end = eq + 1;
@@ -83,7 +107,8 @@ QString GetParam(const QString& text, const QString& key, const QString& default
         }
         if (name.compare(key, Qt::CaseInsensitive) == 0) {
             QString value = text.mid(eq + 1, end - eq - 1);
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                value.endsWith(QLatin1Char('"')))
                 value = value.mid(1, value.size() - 2);
             return value;
         }
@@ -124,18 +149,19 @@ QString SelectStatement(const QString& fields, const QString& table, const QStri
 }
 
 QString ExtractClause(const QString& statement, const QString& clause) {
-    static const QStringList keywords = {
-        QStringLiteral("SELECT"),    QStringLiteral("FROM"),     QStringLiteral("INNER JOIN"),
-        QStringLiteral("LEFT JOIN"), QStringLiteral("RIGHT JOIN"), QStringLiteral("WHERE"),
-        QStringLiteral("ORDER BY"),  QStringLiteral("OUTER JOIN"), QStringLiteral("GROUP BY"),
-        QStringLiteral("UNION")};
+    static const QStringList keywords = {QStringLiteral("SELECT"),     QStringLiteral("FROM"),
+                                         QStringLiteral("INNER JOIN"), QStringLiteral("LEFT JOIN"),
+                                         QStringLiteral("RIGHT JOIN"), QStringLiteral("WHERE"),
+                                         QStringLiteral("ORDER BY"),   QStringLiteral("OUTER JOIN"),
+                                         QStringLiteral("GROUP BY"),   QStringLiteral("UNION")};
     if (!statement.contains(clause)) return QString();
     QString s = statement;
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     const int at = s.indexOf(clause);
     QString rest = s.mid(at + clause.size() + 1);
     const int k = keywords.indexOf(clause);
-    if (k < 0) RaiseError(QStringLiteral("Cláusula '") + clause + QStringLiteral("' desconhecida."));
+    if (k < 0)
+        RaiseError(QStringLiteral("Cláusula '") + clause + QStringLiteral("' desconhecida."));
     for (int i = k + 1; i < keywords.size(); ++i) {
         const int cut = rest.indexOf(keywords[i]);
         if (cut >= 0) {

@@ -28,7 +28,8 @@ namespace {
 T_dm* g_module = nullptr;
 
 QString programFolder() {
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                        : QDir::currentPath();
 }
 
 QString loginUser() {
@@ -39,20 +40,25 @@ QString loginUser() {
 
 const char* const kSchemaChecks[][2] = {
     {"vwPublicacoes", "PublicacaoID;ReplicacaoID;ComputadorID;Temporizador"},
-    {"vwConexoes", "ConexaoID;Inclusao;Edicao;Status;Aplicativo;UsuarioID;ComputadorID;Inicio;Conclusao;SessaoID;"
-                   "SOComputador;SOPrograma;SOProgramaVersao;SOUsuario;SPID;DBID"},
-    {"vwComputadores", "ComputadorID;ComputadorNome;Inclusao;Edicao;Status;Ativo;ComputadorNomeSO;ComputadorGUID;"
-                       "UnidadeID;SetorID;ContaCorrenteID;Tipo;Impressora;ECFFabricante;ECFPorta;Turnos;CaixaGrupo;"
-                       "Balanca;BalancaModelo;BalancaPorta;BalancaVelocidade;ImprimeConferencia;TouchScreen;TEF;"
-                       "ConferenciaComputadorID"},
+    {"vwConexoes",
+     "ConexaoID;Inclusao;Edicao;Status;Aplicativo;UsuarioID;ComputadorID;Inicio;Conclusao;SessaoID;"
+     "SOComputador;SOPrograma;SOProgramaVersao;SOUsuario;SPID;DBID"},
+    {"vwComputadores",
+     "ComputadorID;ComputadorNome;Inclusao;Edicao;Status;Ativo;ComputadorNomeSO;ComputadorGUID;"
+     "UnidadeID;SetorID;ContaCorrenteID;Tipo;Impressora;ECFFabricante;ECFPorta;Turnos;CaixaGrupo;"
+     "Balanca;BalancaModelo;BalancaPorta;BalancaVelocidade;ImprimeConferencia;TouchScreen;TEF;"
+     "ConferenciaComputadorID"},
     {"vwUnidadesFormasDePagamento", "UnidadeID"},
-    {"vwUnidadesModalidades", "UnidadeID;ModalidadeID;Ativo;PrecoID;AmbienteID;ViasAdicionais;UmAtendente;"
-                              "InformaMemorando;InformaCliente;InformaAtendente;InformaCorretor;CobraTaxaDeServico;"
-                              "Comissiona;SenhaDoDigitador;EmiteFichaDePagamento"},
+    {"vwUnidadesModalidades",
+     "UnidadeID;ModalidadeID;Ativo;PrecoID;AmbienteID;ViasAdicionais;UmAtendente;"
+     "InformaMemorando;InformaCliente;InformaAtendente;InformaCorretor;CobraTaxaDeServico;"
+     "Comissiona;SenhaDoDigitador;EmiteFichaDePagamento"},
 };
 } // namespace
 
-T_dm* SessionModule() { return g_module; }
+T_dm* SessionModule() {
+    return g_module;
+}
 
 T_dm::T_dm(Options options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
     tmModule.setInterval(1000);
@@ -91,7 +97,9 @@ void T_dm::create() {
     cnDefault.setCommandTimeout(420);
 
     TSessionInfo& info = SessionInfo();
-    info.OSComputerName = (m_options.computerName.isEmpty() ? QSysInfo::machineHostName() : m_options.computerName).left(15);
+    info.OSComputerName =
+        (m_options.computerName.isEmpty() ? QSysInfo::machineHostName() : m_options.computerName)
+            .left(15);
     info.OSUserName = (m_options.userName.isEmpty() ? loginUser() : m_options.userName).left(40);
     for (const QString& a : m_options.arguments)
         if (a.startsWith(QLatin1String("/D"), Qt::CaseInsensitive)) info.DebugMode = true;
@@ -103,28 +111,35 @@ void T_dm::create() {
     readVersion();
     UserInterface::SplashMessage(QStringLiteral("Iniciando o sistema..."));
 
-    m_ini = IniFile(m_options.iniPath.isEmpty() ? QDir(info.ProgramFolder).filePath(QStringLiteral("System.ini"))
-                                                : m_options.iniPath);
+    m_ini = IniFile(m_options.iniPath.isEmpty()
+                        ? QDir(info.ProgramFolder).filePath(QStringLiteral("System.ini"))
+                        : m_options.iniPath);
     m_ini.load();
     const QString iniFolder = QFileInfo(m_ini.path()).absolutePath();
-    QString work = m_ini.readString(QStringLiteral("AppInfo"), QStringLiteral("NetFileDir")).trimmed();
+    QString work =
+        m_ini.readString(QStringLiteral("AppInfo"), QStringLiteral("NetFileDir")).trimmed();
     if (!work.isEmpty()) work = QDir::cleanPath(QDir(iniFolder).absoluteFilePath(work));
     if (!work.endsWith(QLatin1Char('/'))) work += QLatin1Char('/');
     info.WorkFolder = work;
     if (!QFileInfo(work).isDir())
         ShowError(QStringLiteral("Perdão, a pasta de trabalho\r\n\"") + work +
-                  QStringLiteral("\"\r\nnão pode ser encontrada.\r\n\r\nVerifique seu acesso ou existência desta pasta e "
+                  QStringLiteral("\"\r\nnão pode ser encontrada.\r\n\r\nVerifique seu acesso ou "
+                                 "existência desta pasta e "
                                  "tente de novo."));
 
-    const QString connectionString = m_ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
+    const QString connectionString =
+        m_ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
     if (connectionString.trimmed().isEmpty())
-        FatalError(QStringLiteral("Perdão, não é possível encontrar a chave de conexão \"system.ini\"\\[ADOConnection]"
+        FatalError(QStringLiteral("Perdão, não é possível encontrar a chave de conexão "
+                                  "\"system.ini\"\\[ADOConnection]"
                                   "\\ConnectionString."),
                    true);
     cnDefault.setDefaultFolder(iniFolder);
-    const QString isolation = m_ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("Isolation")).trimmed();
-    cnDefault.setReadUncommitted(isolation.compare(QLatin1String("readuncommitted"), Qt::CaseInsensitive) == 0 ||
-                                 isolation.compare(QLatin1String("ru"), Qt::CaseInsensitive) == 0);
+    const QString isolation =
+        m_ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("Isolation")).trimmed();
+    cnDefault.setReadUncommitted(
+        isolation.compare(QLatin1String("readuncommitted"), Qt::CaseInsensitive) == 0 ||
+        isolation.compare(QLatin1String("ru"), Qt::CaseInsensitive) == 0);
 
     try {
         cnDefault.setConnectionString(connectionString);
@@ -135,9 +150,11 @@ void T_dm::create() {
     } catch (const EAbort&) {
         throw;
     } catch (const EError& e) {
-        FatalError(QStringLiteral("Desculpe, a conexão com o banco de dados falhou devido ao seguinte erro: \r\n\r\n") +
+        FatalError(QStringLiteral("Desculpe, a conexão com o banco de dados falhou devido ao "
+                                  "seguinte erro: \r\n\r\n") +
                        e.message() +
-                       QStringLiteral("\r\n\r\nPor favor, verifique as propriedades de conexão e se o computador está "
+                       QStringLiteral("\r\n\r\nPor favor, verifique as propriedades de conexão e "
+                                      "se o computador está "
                                       "em rede."),
                    false);
     }
@@ -164,12 +181,15 @@ void T_dm::checkDisk() {
     const QString folder = programFolder();
     QStorageInfo storage(folder);
     if (!storage.isValid() || storage.bytesTotal() <= 0) return;
-    static const QList<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p"};
+    static const QList<QByteArray> network = {"nfs",   "nfs4",       "cifs", "smb3",
+                                              "smbfs", "fuse.sshfs", "9p"};
     if (network.contains(storage.fileSystemType())) return;
     if (double(storage.bytesAvailable()) / double(storage.bytesTotal()) < 0.16)
-        ShowWarning(QStringLiteral("O espaço livre no disco '") + storage.rootPath() +
-                    QStringLiteral("' está perigosamente baixo.\r\nIsto pode causar problemas de lentidão no sistema."
-                                   "\r\n\r\nPor favor, libere mais espaço em disco."));
+        ShowWarning(
+            QStringLiteral("O espaço livre no disco '") + storage.rootPath() +
+            QStringLiteral(
+                "' está perigosamente baixo.\r\nIsto pode causar problemas de lentidão no sistema."
+                "\r\n\r\nPor favor, libere mais espaço em disco."));
 }
 
 void T_dm::readVersion() {
@@ -181,21 +201,24 @@ void T_dm::readVersion() {
     info.FileVersion = QStringLiteral(QUIREL_VERSION);
     info.FileDescription = QStringLiteral("Recebimento de pedidos");
     info.Author = QStringLiteral("Quirel");
-    info.RegistryPath = QStringLiteral("\\SOFTWARE\\") + info.CompanyName + QStringLiteral("\\") + info.ProductName +
-                        QStringLiteral("\\") + info.ProductVersion;
+    info.RegistryPath = QStringLiteral("\\SOFTWARE\\") + info.CompanyName + QStringLiteral("\\") +
+                        info.ProductName + QStringLiteral("\\") + info.ProductVersion;
     if (QCoreApplication::instance())
-        info.FileDate = TDateTime::fromQDateTime(QFileInfo(QCoreApplication::applicationFilePath()).lastModified());
+        info.FileDate = TDateTime::fromQDateTime(
+            QFileInfo(QCoreApplication::applicationFilePath()).lastModified());
 }
 
 void T_dm::cnDefaultBeforeConnect() {
     const TConnectionSpec& spec = cnDefault.spec();
     QString title = spec.dataSource;
-    if (!spec.initialCatalog.isEmpty()) title = AppendSep(title, spec.initialCatalog, QStringLiteral("\\"));
+    if (!spec.initialCatalog.isEmpty())
+        title = AppendSep(title, spec.initialCatalog, QStringLiteral("\\"));
     SessionInfo().DatabaseTitle = title;
-    UserInterface::SplashMessage(QStringLiteral("Conectando-se a '") + title + QStringLiteral("'..."));
+    UserInterface::SplashMessage(QStringLiteral("Conectando-se a '") + title +
+                                 QStringLiteral("'..."));
     if (cnDefault.engine() == TEngine::Sqlite)
-        cnDefault.setCreateScripts(
-            SqliteSchemaScripts(GetParam(cnDefault.connectionString(), QStringLiteral("Demo")) == QLatin1String("1")));
+        cnDefault.setCreateScripts(SqliteSchemaScripts(
+            GetParam(cnDefault.connectionString(), QStringLiteral("Demo")) == QLatin1String("1")));
 }
 
 void T_dm::cnDefaultAfterConnect() {
@@ -212,9 +235,12 @@ void T_dm::cnDefaultAfterConnect() {
     if (dialect == dlSqlServer && cnDefault.readUncommitted())
         ExecuteSQL(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
     checkSchema();
-    CaixaAlta = ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("CaixaAlta"), true);
-    SemAcentuacao = ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("SemAcentuacao"), true);
-    EnterAdvances = ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("Enter"), true);
+    CaixaAlta =
+        ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("CaixaAlta"), true);
+    SemAcentuacao = ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"),
+                                       QStringLiteral("SemAcentuacao"), true);
+    EnterAdvances =
+        ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("Enter"), true);
     RegisterComputer();
     if (!Logon(m_options.arguments)) {
         m_finishing = true;
@@ -224,7 +250,8 @@ void T_dm::cnDefaultAfterConnect() {
     SessionInfo().LoggedOn = true;
     UserInterface::SplashMessage(QStringLiteral("Iniciando o ambiente de trabalho..."));
     if (!IsAutoIncrement(QStringLiteral("vwConexoes")))
-        FatalError(QStringLiteral("Desculpe, a tabela de \"Conexões\" não é auto-incrementada."), false);
+        FatalError(QStringLiteral("Desculpe, a tabela de \"Conexões\" não é auto-incrementada."),
+                   false);
     RegisterSession();
 }
 
@@ -232,7 +259,8 @@ void T_dm::checkSchema() {
     for (const auto& check : kSchemaChecks) {
         if (!HasFields(QLatin1String(check[0]), QLatin1String(check[1])))
             // Synchronising the structure is the job of the administration tool.
-            FatalError(QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível."), true);
+            FatalError(QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível."),
+                       true);
     }
 }
 
@@ -241,7 +269,8 @@ void T_dm::RegisterComputer() {
     const QString os = info.OSComputerName;
     const auto lookup = [&] {
         return LookupValue(QStringLiteral("vwComputadores"), QStringLiteral("ComputadorID"),
-                           QStringLiteral("(ComputadorNomeSO = ") + QuoteText(os) + QStringLiteral(")"))
+                           QStringLiteral("(ComputadorNomeSO = ") + QuoteText(os) +
+                               QStringLiteral(")"))
             .toInt();
     };
     info.ComputerID = lookup();
@@ -267,8 +296,8 @@ void T_dm::createComputer() {
         base = QString::number(replication.Unidade).rightJustified(2, QLatin1Char('0')) +
                QString::number(replication.Publicacao % 10) + QStringLiteral("_") + os;
     QString name = base;
-    for (int counter = 1;
-         RecordExists(QStringLiteral("vwComputadores"), QStringLiteral("ComputadorNome = ") + QuoteText(name));)
+    for (int counter = 1; RecordExists(QStringLiteral("vwComputadores"),
+                                       QStringLiteral("ComputadorNome = ") + QuoteText(name));)
         name = base + QStringLiteral(".") + QString::number(++counter);
 
     const bool identity = IsAutoIncrement(QStringLiteral("vwComputadores"));
@@ -279,19 +308,25 @@ void T_dm::createComputer() {
     }
     QString s;
     AddLine(s, QStringLiteral("INSERT INTO vwComputadores"));
-    AddLine(s, QStringLiteral("  (") + (identity ? QString() : QStringLiteral("ComputadorID, ")) +
-                   QStringLiteral("ComputadorNome, Inclusao, Edicao, Ativo, Status, ComputadorNomeSO") +
-                   (replication.Replicada ? QStringLiteral(", UnidadeID") : QString()) + QStringLiteral(")"));
+    AddLine(
+        s, QStringLiteral("  (") + (identity ? QString() : QStringLiteral("ComputadorID, ")) +
+               QStringLiteral("ComputadorNome, Inclusao, Edicao, Ativo, Status, ComputadorNomeSO") +
+               (replication.Replicada ? QStringLiteral(", UnidadeID") : QString()) +
+               QStringLiteral(")"));
     AddLine(s, QStringLiteral("VALUES"));
-    AddLine(s, QStringLiteral("  (") + (identity ? QString() : QString::number(id) + QStringLiteral(", ")) +
-                   QuoteText(name) + QStringLiteral(", GETDATE(), GETDATE(), 1, 0, ") + QuoteText(os) +
-                   (replication.Replicada ? QStringLiteral(", ") + QString::number(replication.Unidade) : QString()) +
-                   QStringLiteral(");"));
+    AddLine(s,
+            QStringLiteral("  (") +
+                (identity ? QString() : QString::number(id) + QStringLiteral(", ")) +
+                QuoteText(name) + QStringLiteral(", GETDATE(), GETDATE(), 1, 0, ") + QuoteText(os) +
+                (replication.Replicada ? QStringLiteral(", ") + QString::number(replication.Unidade)
+                                       : QString()) +
+                QStringLiteral(");"));
     if (identity) {
         AddLine(s, QStringLiteral("SELECT @@IDENTITY;"));
         info.ComputerID = LookupValue(s).toInt();
         if (info.ComputerID == 0)
-            FatalError(QStringLiteral("Desculpe, é impossível criar um registro de computador."), false);
+            FatalError(QStringLiteral("Desculpe, é impossível criar um registro de computador."),
+                       false);
     } else {
         ExecuteSQL(s);
         info.ComputerID = int(id);
@@ -303,16 +338,34 @@ void T_dm::RegisterSession() {
     info.ConnectionID = 0;
     QString s;
     if (cnDefault.dialect() == dlSqlServer) {
-        for (const char* line :
-             {"UPDATE vwConexoes SET", "  SPID = 0", "WHERE SPID = @@SPID;", "DECLARE @Inicio DATETIME;",
-              "SELECT @Inicio = login_time"})
+        for (const char* line : {"UPDATE vwConexoes SET", "  SPID = 0", "WHERE SPID = @@SPID;",
+                                 "DECLARE @Inicio DATETIME;", "SELECT @Inicio = login_time"})
             AddLine(s, QLatin1String(line));
         AddLine(s, ServerMajorVersion() > 2000 ? QStringLiteral("FROM SYS.SYSPROCESSES")
                                                : QStringLiteral("FROM MASTER..SYSPROCESSES"));
-        for (const char* line : {"WHERE SPID = @@SPID;", "INSERT INTO vwConexoes", "(", "  Inclusao,", "  Edicao,",
-                                 "  Status,", "  Aplicativo,", "  UsuarioID,", "  ComputadorID,", "  Inicio,",
-                                 "  SOComputador,", "  SOPrograma,", "  SOProgramaVersao,", "  SOUsuario,", "  SPID,",
-                                 "  DBID", ")", "VALUES", "(", "  GETDATE(),", "  GETDATE(),", "  0,", "  0,"})
+        for (const char* line : {"WHERE SPID = @@SPID;",
+                                 "INSERT INTO vwConexoes",
+                                 "(",
+                                 "  Inclusao,",
+                                 "  Edicao,",
+                                 "  Status,",
+                                 "  Aplicativo,",
+                                 "  UsuarioID,",
+                                 "  ComputadorID,",
+                                 "  Inicio,",
+                                 "  SOComputador,",
+                                 "  SOPrograma,",
+                                 "  SOProgramaVersao,",
+                                 "  SOUsuario,",
+                                 "  SPID,",
+                                 "  DBID",
+                                 ")",
+                                 "VALUES",
+                                 "(",
+                                 "  GETDATE(),",
+                                 "  GETDATE(),",
+                                 "  0,",
+                                 "  0,"})
             AddLine(s, QLatin1String(line));
         AddLine(s, QStringLiteral("  ") + QuoteText(info.CurrentUser.ID) + QStringLiteral(","));
         AddLine(s, QStringLiteral("  ") + QString::number(info.ComputerID) + QStringLiteral(","));
@@ -320,33 +373,40 @@ void T_dm::RegisterSession() {
         AddLine(s, QStringLiteral("  HOST_NAME(),"));
         AddLine(s, QStringLiteral("  ") + QuoteText(info.ProductName) + QStringLiteral(","));
         AddLine(s, QStringLiteral("  ") + QuoteText(info.ProductVersion) + QStringLiteral(","));
-        for (const char* line : {"  SYSTEM_USER,", "  @@SPID,", "  DB_ID()", ");", "SELECT @@IDENTITY ConexaoID;"})
+        for (const char* line :
+             {"  SYSTEM_USER,", "  @@SPID,", "  DB_ID()", ");", "SELECT @@IDENTITY ConexaoID;"})
             AddLine(s, QLatin1String(line));
         info.ConnectionID = LookupValue(s).toLongLong();
     } else {
         // Without server processes the session's proof of life names it: this host, this
         // process and the moment the proof was taken.
-        const LiveSessions::Proof proof = cnDefault.sqliteHandle()
-                                              ? LiveSessions::Acquire(cnDefault.spec().databaseName)
-                                              : LiveSessions::Proof{info.OSComputerName, qint64(::getpid()),
-                                                                    Clock::Now().toText()};
+        const LiveSessions::Proof proof =
+            cnDefault.sqliteHandle() ? LiveSessions::Acquire(cnDefault.spec().databaseName)
+                                     : LiveSessions::Proof{info.OSComputerName, qint64(::getpid()),
+                                                           Clock::Now().toText()};
         AddLine(s, QStringLiteral("UPDATE vwConexoes SET"));
         AddLine(s, QStringLiteral("  SPID = 0"));
         AddLine(s, QStringLiteral("WHERE (SPID = :SPID) AND (SOComputador = :SOComputador);"));
         ExecuteWithParams(s, QVariantList{proof.pid, proof.host});
         s.clear();
-        for (const char* line : {"INSERT INTO vwConexoes", "  (Inclusao, Edicao, Status, Aplicativo, UsuarioID, "
-                                 "ComputadorID, Inicio, SOComputador, SOPrograma, SOProgramaVersao, SOUsuario, SPID, DBID)",
-                                 "VALUES", "  (GETDATE(), GETDATE(), 0, 0, :UsuarioID, :ComputadorID, :Inicio, "
-                                 ":SOComputador, :SOPrograma, :SOProgramaVersao, :SOUsuario, :SPID, 1);",
-                                 "SELECT @@IDENTITY ConexaoID;"})
+        for (const char* line :
+             {"INSERT INTO vwConexoes",
+              "  (Inclusao, Edicao, Status, Aplicativo, UsuarioID, "
+              "ComputadorID, Inicio, SOComputador, SOPrograma, SOProgramaVersao, SOUsuario, SPID, "
+              "DBID)",
+              "VALUES",
+              "  (GETDATE(), GETDATE(), 0, 0, :UsuarioID, :ComputadorID, :Inicio, "
+              ":SOComputador, :SOPrograma, :SOProgramaVersao, :SOUsuario, :SPID, 1);",
+              "SELECT @@IDENTITY ConexaoID;"})
             AddLine(s, QLatin1String(line));
-        info.ConnectionID = LookupWithParams(s, QVariantList{info.CurrentUser.ID, info.ComputerID, proof.started,
-                                                             proof.host, info.ProductName, info.ProductVersion,
-                                                             info.OSUserName, proof.pid})
-                                .toLongLong();
+        info.ConnectionID =
+            LookupWithParams(s, QVariantList{info.CurrentUser.ID, info.ComputerID, proof.started,
+                                             proof.host, info.ProductName, info.ProductVersion,
+                                             info.OSUserName, proof.pid})
+                .toLongLong();
     }
-    if (info.ConnectionID == 0) FatalError(QStringLiteral("Desculpe, é impossível criar um registro de conexão."), false);
+    if (info.ConnectionID == 0)
+        FatalError(QStringLiteral("Desculpe, é impossível criar um registro de conexão."), false);
 }
 
 // ---- Running ------------------------------------------------------------------------------
@@ -354,11 +414,13 @@ void T_dm::RegisterSession() {
 void T_dm::SessionReset() {
     CheckServerTime(true);
     WaitWhileExecuting();
-    if (cnDefault.transactionBegunHere()) RaiseSorry(QStringLiteral("há uma gravação de dados pendente."));
+    if (cnDefault.transactionBegunHere())
+        RaiseSorry(QStringLiteral("há uma gravação de dados pendente."));
     if (cnDefault.inTransaction()) {
         // A transaction this program did not begin (a statement opened it): what it wrote
         // is half of something, so it is undone, never committed.
-        UserInterface::Log(QStringLiteral("Transação pendente desfeita na conexão %1.").arg(cnDefault.name()));
+        UserInterface::Log(
+            QStringLiteral("Transação pendente desfeita na conexão %1.").arg(cnDefault.name()));
         cnDefault.rollbackTrans();
     }
     if (cnDefault.dialect() == dlSqlServer) {
@@ -368,14 +430,16 @@ void T_dm::SessionReset() {
         }
         QString s;
         AddLine(s, QStringLiteral("SET IMPLICIT_TRANSACTIONS OFF"));
-        if (cnDefault.readUncommitted()) AddLine(s, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
+        if (cnDefault.readUncommitted())
+            AddLine(s, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
         ExecuteSQL(s);
     }
 }
 
 void T_dm::WaitWhileExecuting() {
     if (!cnDefault.executing()) return;
-    UserInterface::Log(QStringLiteral("Aguardando o banco de dados: por favor, aguarde a conclusão das requisições..."));
+    UserInterface::Log(QStringLiteral(
+        "Aguardando o banco de dados: por favor, aguarde a conclusão das requisições..."));
     while (cnDefault.executing()) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
@@ -384,7 +448,9 @@ void T_dm::WaitWhileExecuting() {
 
 void T_dm::FatalError(const QString& message, bool halt) {
     m_finishing = true;
-    if (!message.isEmpty()) ShowError(message + QStringLiteral("\n\n") + QStringLiteral("O aplicativo será finalizado."));
+    if (!message.isEmpty())
+        ShowError(message + QStringLiteral("\n\n") +
+                  QStringLiteral("O aplicativo será finalizado."));
     if (QCoreApplication::instance()) QCoreApplication::exit(1);
     if (halt) throw EHalt();
     throw EAbort();
@@ -405,19 +471,24 @@ int T_dm::ServerMajorVersion() {
 
 QString T_dm::LiveConnectionsQuery() {
     QString s;
-    AddLine(s, QStringLiteral("SELECT X.ConexaoID, X.ComputadorID, X.SessaoID, X.SPID, X.SOPrograma"));
+    AddLine(s,
+            QStringLiteral("SELECT X.ConexaoID, X.ComputadorID, X.SessaoID, X.SPID, X.SOPrograma"));
     AddLine(s, QStringLiteral("FROM"));
     switch (cnDefault.dialect()) {
     case dlSqlServer:
-        for (const char* line : {"  vwConexoes X JOIN", "  MASTER..SYSPROCESSES P ON", "    (X.SPID = P.SPID) AND",
-                                 "    (X.Inicio = P.login_time) AND",
-                                 "    (X.SOPrograma = P.program_name COLLATE Latin1_General_CI_AS) AND",
-                                 "    (X.SOComputador = P.hostname  COLLATE Latin1_General_CI_AS)", "WHERE X.SPID > 0"})
+        for (const char* line :
+             {"  vwConexoes X JOIN", "  MASTER..SYSPROCESSES P ON", "    (X.SPID = P.SPID) AND",
+              "    (X.Inicio = P.login_time) AND",
+              "    (X.SOPrograma = P.program_name COLLATE Latin1_General_CI_AS) AND",
+              "    (X.SOComputador = P.hostname  COLLATE Latin1_General_CI_AS)",
+              "WHERE X.SPID > 0"})
             AddLine(s, QLatin1String(line));
         break;
     case dlSqlite:
         AddLine(s, QStringLiteral("  vwConexoes X"));
-        AddLine(s, QStringLiteral("WHERE (X.SPID > 0) AND (SESSAO_ATIVA(X.SOComputador, X.SPID, X.Inicio) = 1)"));
+        AddLine(s,
+                QStringLiteral(
+                    "WHERE (X.SPID > 0) AND (SESSAO_ATIVA(X.SOComputador, X.SPID, X.Inicio) = 1)"));
         break;
     default:
         // No way to ask: every open row counts as live, so no sweep closes another's.
@@ -438,7 +509,8 @@ void T_dm::DataSetSets(const QString& ownerName, const std::vector<TQuery*>& dat
         if (!d || d->active()) continue;
         if (d->ownerName.isEmpty()) d->ownerName = ownerName;
         const QString& cs = d->connectionString;
-        if (cs == QLatin1String("Default") || cs == QStringLiteral("Segurança") || (cs.isEmpty() && !d->connection()))
+        if (cs == QLatin1String("Default") || cs == QStringLiteral("Segurança") ||
+            (cs.isEmpty() && !d->connection()))
             d->setConnection(&cnDefault);
         else if (cs == QLatin1String("Temporary"))
             d->setConnection(&cnTemporario);
@@ -469,16 +541,22 @@ void T_dm::ApplicationEvException(const QString& message) {
     ShowError(message);
 }
 
-void T_dm::ApplicationEvModalBegin() { UserInterface::SplashVisible(false); }
-void T_dm::ApplicationEvModalEnd() { UserInterface::SplashVisible(true); }
+void T_dm::ApplicationEvModalBegin() {
+    UserInterface::SplashVisible(false);
+}
+void T_dm::ApplicationEvModalEnd() {
+    UserInterface::SplashVisible(true);
+}
 
 void T_dm::trace(const QString& statement) {
     if (!IsAdmin() || !UserInterface::ModifiersHeld(true, true)) return;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QFile f(QDir(desktop).filePath(QStringLiteral("~qv") + Clock::Now().toQDateTime().toString(QStringLiteral("yyyyMMdd")) +
+    QFile f(QDir(desktop).filePath(QStringLiteral("~qv") +
+                                   Clock::Now().toQDateTime().toString(QStringLiteral("yyyyMMdd")) +
                                    QStringLiteral(".stc")));
     if (!f.open(QIODevice::Append | QIODevice::Text)) return;
-    f.write((QStringLiteral("[") + Clock::Now().toQDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) +
+    f.write((QStringLiteral("[") +
+             Clock::Now().toQDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) +
              QStringLiteral("]\n") + statement + QStringLiteral("\n"))
                 .toUtf8());
 }
@@ -489,10 +567,12 @@ void T_dm::transactionComplete(TTransactionEvent event) {
         ExecuteSQL(QStringLiteral("BEGIN TRANSACTION"));
         return;
     }
-    const QString verb = event == TTransactionEvent::Commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
+    const QString verb =
+        event == TTransactionEvent::Commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK");
     QString s = QStringLiteral("WHILE (@@TRANCOUNT > 0) ") + verb + QStringLiteral(" TRANSACTION;");
     AddLine(s, QStringLiteral("SET IMPLICIT_TRANSACTIONS OFF"));
-    if (cnDefault.readUncommitted()) AddLine(s, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
+    if (cnDefault.readUncommitted())
+        AddLine(s, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
     ExecuteSQL(s);
 }
 
@@ -504,7 +584,8 @@ void T_dm::destroySession() {
         const qint64 id = SessionInfo().ConnectionID;
         if (id > 0) {
             QString s;
-            for (const char* line : {"UPDATE vwConexoes SET", "  Edicao = GETDATE(),", "  Conclusao = GETDATE(),", "  SPID = 0"})
+            for (const char* line : {"UPDATE vwConexoes SET", "  Edicao = GETDATE(),",
+                                     "  Conclusao = GETDATE(),", "  SPID = 0"})
                 AddLine(s, QLatin1String(line));
             AddLine(s, QStringLiteral("WHERE ConexaoID = ") + QString::number(id));
             ExecuteSQL(s);
@@ -512,15 +593,19 @@ void T_dm::destroySession() {
         // The own proof goes first, so that the sweeps below see this session as ended.
         if (cnDefault.sqliteHandle()) LiveSessions::Release(cnDefault.spec().databaseName);
         QString orphans;
-        for (const char* line : {"UPDATE vwConexoes SET", "  Edicao = GETDATE(),", "  Conclusao = GETDATE(),", "  SPID = 0",
-                                 "WHERE", "  (Conclusao IS NULL) AND"})
+        for (const char* line :
+             {"UPDATE vwConexoes SET", "  Edicao = GETDATE(),", "  Conclusao = GETDATE(),",
+              "  SPID = 0", "WHERE", "  (Conclusao IS NULL) AND"})
             AddLine(orphans, QLatin1String(line));
-        AddLine(orphans, QStringLiteral("  (ConexaoID NOT IN (SELECT ConexaoID FROM (") + live + QStringLiteral(") X))"));
+        AddLine(orphans, QStringLiteral("  (ConexaoID NOT IN (SELECT ConexaoID FROM (") + live +
+                             QStringLiteral(") X))"));
         ExecuteSQL(orphans);
         QString ended;
-        for (const char* line : {"UPDATE vwConexoes SET", "  Edicao = GETDATE(),", "  SPID = 0", "WHERE", "  (SPID > 0) AND"})
+        for (const char* line : {"UPDATE vwConexoes SET", "  Edicao = GETDATE(),", "  SPID = 0",
+                                 "WHERE", "  (SPID > 0) AND"})
             AddLine(ended, QLatin1String(line));
-        AddLine(ended, QStringLiteral("  (ConexaoID NOT IN (SELECT ConexaoID FROM (") + live + QStringLiteral(") X))"));
+        AddLine(ended, QStringLiteral("  (ConexaoID NOT IN (SELECT ConexaoID FROM (") + live +
+                           QStringLiteral(") X))"));
         ExecuteSQL(ended);
         try {
             // A day-old reservation below the table's highest is no longer in flight.
@@ -530,9 +615,12 @@ void T_dm::destroySession() {
             QString sweep;
             AddLine(sweep, QStringLiteral("DELETE"));
             AddLine(sweep, QStringLiteral("FROM vwSequencias"));
-            AddLine(sweep, QStringLiteral("WHERE (Edicao < ") + dayAgo +
-                               QStringLiteral(") AND ([ID] < (SELECT MAX(S.[ID]) FROM vwSequencias S WHERE (S.Tabela = "
-                                              "vwSequencias.Tabela) AND (S.Tipo = 'S')))"));
+            AddLine(
+                sweep,
+                QStringLiteral("WHERE (Edicao < ") + dayAgo +
+                    QStringLiteral(
+                        ") AND ([ID] < (SELECT MAX(S.[ID]) FROM vwSequencias S WHERE (S.Tabela = "
+                        "vwSequencias.Tabela) AND (S.Tipo = 'S')))"));
             ExecuteSQL(sweep);
         } catch (const EError&) {
         }
@@ -540,5 +628,6 @@ void T_dm::destroySession() {
         cnDefault.close();
     }
     if (!FAfterDisconectCommand.isEmpty())
-        QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), FAfterDisconectCommand});
+        QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), FAfterDisconectCommand});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DateTime.h"
 #include "Db/Connection.h"
 #include "Db/Query.h"
-#include "DateTime.h"
 #include "Errors.h"
 #include "IniFile.h"
 
@@ -22,10 +22,10 @@ class T_dm : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString iniPath;           // System.ini (beside the program unless --ini names another)
-        QStringList arguments;     // the command line (logon and diagnostics switches)
-        QString computerName;      // empty: the host's name
-        QString userName;          // empty: the login user's name
+        QString iniPath;       // System.ini (beside the program unless --ini names another)
+        QStringList arguments; // the command line (logon and diagnostics switches)
+        QString computerName;  // empty: the host's name
+        QString userName;      // empty: the login user's name
     };
 
     explicit T_dm(Options options, QObject* parent = nullptr);

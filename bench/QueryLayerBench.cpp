@@ -15,14 +15,18 @@ struct Database {
     TConnection connection{QStringLiteral("cnDefault")};
     Database() {
         connection.setCreateScripts(SqliteSchemaScripts(false));
-        connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath(QStringLiteral("b.db")));
+        connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
+                                       dir.filePath(QStringLiteral("b.db")));
         connection.open();
         SetSessionConnection(&connection);
-        ExecuteSQL(QStringLiteral("CREATE TABLE Itens (ID INTEGER PRIMARY KEY, \"Descrição\" TEXT, \"Preço\" NUMERIC)"));
+        ExecuteSQL(QStringLiteral(
+            "CREATE TABLE Itens (ID INTEGER PRIMARY KEY, \"Descrição\" TEXT, \"Preço\" NUMERIC)"));
         connection.beginTrans();
         for (int i = 1; i <= 1000; ++i)
-            ExecuteWithParams(QStringLiteral("INSERT INTO Itens (ID, \"Descrição\", \"Preço\") VALUES (:ID, :D, :P)"),
-                              QVariantList{i, QStringLiteral("Item %1").arg(i), i * 0.25});
+            ExecuteWithParams(
+                QStringLiteral(
+                    "INSERT INTO Itens (ID, \"Descrição\", \"Preço\") VALUES (:ID, :D, :P)"),
+                QVariantList{i, QStringLiteral("Item %1").arg(i), i * 0.25});
         connection.commitTrans();
     }
     ~Database() {
@@ -36,8 +40,9 @@ void PoolQueryRerun(benchmark::State& state) {
     int slot = -1;
     int i = 0;
     for (auto _ : state) {
-        TDataSet* d = OpenCachedQuery(slot, (i++ % 1000) + 1,
-                                      QStringLiteral("SELECT \"Descrição\", \"Preço\" FROM Itens WHERE ID = :ID"));
+        TDataSet* d = OpenCachedQuery(
+            slot, (i++ % 1000) + 1,
+            QStringLiteral("SELECT \"Descrição\", \"Preço\" FROM Itens WHERE ID = :ID"));
         benchmark::DoNotOptimize(d->field(1).asCurrency());
     }
     ReleaseCachedQuery(slot);
@@ -47,7 +52,8 @@ BENCHMARK(PoolQueryRerun);
 void LookupSameText(benchmark::State& state) {
     Database db;
     for (auto _ : state)
-        benchmark::DoNotOptimize(LookupWithParams(QStringLiteral("SELECT \"Preço\" FROM Itens WHERE ID = :ID"), 500));
+        benchmark::DoNotOptimize(
+            LookupWithParams(QStringLiteral("SELECT \"Preço\" FROM Itens WHERE ID = :ID"), 500));
 }
 BENCHMARK(LookupSameText);
 

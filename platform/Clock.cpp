@@ -13,10 +13,14 @@ TDateTime Now() {
     return TDateTime::fromQDateTime(QDateTime::currentDateTime());
 }
 
-void SetSource(std::function<TDateTime()> s) { source() = std::move(s); }
+void SetSource(std::function<TDateTime()> s) {
+    source() = std::move(s);
+}
 
 Manual::Manual(TDateTime start) : m_now(start) {
     SetSource([this] { return m_now; });
 }
-Manual::~Manual() { SetSource({}); }
+Manual::~Manual() {
+    SetSource({});
+}
 } // namespace Clock

@@ -30,8 +30,14 @@ public:
     constexpr Currency operator-() const { return fromUnits(-m_units); }
     constexpr Currency operator+(Currency o) const { return fromUnits(m_units + o.m_units); }
     constexpr Currency operator-(Currency o) const { return fromUnits(m_units - o.m_units); }
-    Currency& operator+=(Currency o) { m_units += o.m_units; return *this; }
-    Currency& operator-=(Currency o) { m_units -= o.m_units; return *this; }
+    Currency& operator+=(Currency o) {
+        m_units += o.m_units;
+        return *this;
+    }
+    Currency& operator-=(Currency o) {
+        m_units -= o.m_units;
+        return *this;
+    }
     constexpr auto operator<=>(const Currency&) const = default;
 
 private:

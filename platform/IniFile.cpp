@@ -35,12 +35,14 @@ void IniFile::setText(const QString& text) {
         const QString s = line.raw.trimmed();
         if (s.startsWith(QLatin1Char('[')) && s.contains(QLatin1Char(']'))) {
             line.section = s.mid(1, s.indexOf(QLatin1Char(']')) - 1).trimmed();
-        } else if (!s.isEmpty() && !s.startsWith(QLatin1Char(';')) && s.contains(QLatin1Char('='))) {
+        } else if (!s.isEmpty() && !s.startsWith(QLatin1Char(';')) &&
+                   s.contains(QLatin1Char('='))) {
             const int eq = s.indexOf(QLatin1Char('='));
             line.key = s.left(eq).trimmed();
             QString value = s.mid(eq + 1).trimmed();
-            if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
-                                      (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))))) {
+            if (value.size() >= 2 &&
+                ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
+                 (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))))) {
                 value = value.mid(1, value.size() - 2);
             }
             line.value = value;
@@ -76,7 +78,8 @@ int IniFile::findSection(const QString& section) const {
 
 int IniFile::sectionEnd(int header) const {
     int i = header + 1;
-    while (i < int(m_lines.size()) && m_lines[i].section.isEmpty()) ++i;
+    while (i < int(m_lines.size()) && m_lines[i].section.isEmpty())
+        ++i;
     return i;
 }
 
@@ -115,7 +118,9 @@ bool IniFile::hasKey(const QString& section, const QString& key) const {
     return findKey(section, key) >= 0;
 }
 
-bool IniFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 QStringList IniFile::sections() const {
     QStringList out;
@@ -158,7 +163,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     // After the section's last key, before the blank lines that separate it from the next.
     int at = sectionEnd(header);
-    while (at - 1 > header && m_lines[at - 1].raw.trimmed().isEmpty()) --at;
+    while (at - 1 > header && m_lines[at - 1].raw.trimmed().isEmpty())
+        --at;
     m_lines.insert(m_lines.begin() + at, line);
 }
 

@@ -35,18 +35,30 @@ QString& title() {
 }
 const char* iconName(Icon icon) {
     switch (icon) {
-    case Icon::Warning: return "aviso";
-    case Icon::Error: return "erro";
-    case Icon::Question: return "pergunta";
-    default: return "informação";
+    case Icon::Warning:
+        return "aviso";
+    case Icon::Error:
+        return "erro";
+    case Icon::Question:
+        return "pergunta";
+    default:
+        return "informação";
     }
 }
 } // namespace
 
-void SetBoxHandler(BoxHandler handler) { boxHandler() = std::move(handler); }
-void SetOpenHandler(OpenHandler handler) { openHandler() = std::move(handler); }
-void SetModifierHandler(ModifierHandler handler) { modifierHandler() = std::move(handler); }
-void SetWaitCursorHandler(WaitCursorHandler handler) { waitCursorHandler() = std::move(handler); }
+void SetBoxHandler(BoxHandler handler) {
+    boxHandler() = std::move(handler);
+}
+void SetOpenHandler(OpenHandler handler) {
+    openHandler() = std::move(handler);
+}
+void SetModifierHandler(ModifierHandler handler) {
+    modifierHandler() = std::move(handler);
+}
+void SetWaitCursorHandler(WaitCursorHandler handler) {
+    waitCursorHandler() = std::move(handler);
+}
 bool ModifiersHeld(bool shift, bool ctrl) {
     const auto& h = modifierHandler();
     return h && h(shift, ctrl);
@@ -54,7 +66,9 @@ bool ModifiersHeld(bool shift, bool ctrl) {
 void SetWaitCursor(bool busy) {
     if (const auto& h = waitCursorHandler()) h(busy);
 }
-void SetSplashHandler(SplashHandler handler) { splashHandler() = std::move(handler); }
+void SetSplashHandler(SplashHandler handler) {
+    splashHandler() = std::move(handler);
+}
 void SplashMessage(const QString& message) {
     splashText() = message;
     if (const auto& h = splashHandler())
@@ -65,8 +79,12 @@ void SplashMessage(const QString& message) {
 void SplashVisible(bool visible) {
     if (const auto& h = splashHandler()) h(splashText(), visible);
 }
-void SetApplicationTitle(const QString& t) { title() = t; }
-QString ApplicationTitle() { return title(); }
+void SetApplicationTitle(const QString& t) {
+    title() = t;
+}
+QString ApplicationTitle() {
+    return title();
+}
 
 Answer ShowBox(Box box) {
     if (box.title.isEmpty()) box.title = title();
@@ -85,8 +103,9 @@ bool OpenDocument(const QString& path) {
 }
 
 void Log(const QString& text) {
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
-                         text + QLatin1Char('\n');
+    const QString line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text +
+        QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }

@@ -6,9 +6,11 @@
 #include <QAbstractEventDispatcher>
 #include <QThread>
 
-T_dmDefault::T_dmDefault(Options options, QObject* parent) : T_dmVendas(std::move(options), parent) {
+T_dmDefault::T_dmDefault(Options options, QObject* parent)
+    : T_dmVendas(std::move(options), parent) {
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &T_dmDefault::ApplicationEvIdle);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &T_dmDefault::ApplicationEvIdle);
 }
 
 void T_dmDefault::ApplicationEvIdle() {

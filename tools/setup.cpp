@@ -32,25 +32,33 @@ int main(int argc, char** argv) {
     const QString iniPath = QFileInfo(argument(args, QStringLiteral("--ini"))).absoluteFilePath();
     IniFile ini(iniPath);
     if (argument(args, QStringLiteral("--ini")).isEmpty() || !ini.load())
-        return fail(QStringLiteral("Uso: quirel-setup --ini <System.ini> [--admin-password-file <arquivo>]"));
-    const QString connectionString = ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
+        return fail(QStringLiteral(
+            "Uso: quirel-setup --ini <System.ini> [--admin-password-file <arquivo>]"));
+    const QString connectionString =
+        ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
     TConnection connection(QStringLiteral("cnDefault"));
     connection.setDefaultFolder(QFileInfo(iniPath).absolutePath());
     try {
         connection.setConnectionString(connectionString);
-        const bool existed = connection.engine() != TEngine::Sqlite || QFile::exists(connection.spec().databaseName);
-        connection.setCreateScripts(
-            SqliteSchemaScripts(GetParam(connectionString, QStringLiteral("Demo")) == QLatin1String("1")));
+        const bool existed =
+            connection.engine() != TEngine::Sqlite || QFile::exists(connection.spec().databaseName);
+        connection.setCreateScripts(SqliteSchemaScripts(
+            GetParam(connectionString, QStringLiteral("Demo")) == QLatin1String("1")));
         connection.open();
         SetSessionConnection(&connection);
-        if (!existed) std::printf("Banco de dados criado: %s\n", qPrintable(connection.spec().databaseName));
+        if (!existed)
+            std::printf("Banco de dados criado: %s\n", qPrintable(connection.spec().databaseName));
 
         const QString passwordFile = argument(args, QStringLiteral("--admin-password-file"));
         if (!passwordFile.isEmpty()) {
-            const TLogonArguments logon = ReadLogonArguments({QStringLiteral("/F:") + passwordFile});
-            if (logon.password.isEmpty()) return fail(QStringLiteral("Desculpe, a senha do arquivo %1 não pode ser usada.").arg(passwordFile));
+            const TLogonArguments logon =
+                ReadLogonArguments({QStringLiteral("/F:") + passwordFile});
+            if (logon.password.isEmpty())
+                return fail(QStringLiteral("Desculpe, a senha do arquivo %1 não pode ser usada.")
+                                .arg(passwordFile));
             if (CreateFirstAdministrator(logon.password))
-                std::printf("Administrador ADMIN criado; a senha está em %s.\n", qPrintable(passwordFile));
+                std::printf("Administrador ADMIN criado; a senha está em %s.\n",
+                            qPrintable(passwordFile));
         }
     } catch (const EError& e) {
         return fail(e.message());

@@ -38,16 +38,20 @@ QString absolutePath(const QString& path, const QString& folder) {
 QString readDataLink(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Desculpe, não foi possível ler o arquivo de conexão \"%1\".").arg(path));
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, não foi possível ler o arquivo de conexão \"%1\".")
+                .arg(path));
     const QByteArray bytes = f.readAll();
     QString text;
     if (bytes.startsWith("\xFF\xFE") || (bytes.size() > 1 && bytes[1] == '\0'))
-        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.startsWith("\xFF\xFE") ? bytes.mid(2) : bytes);
+        text = QStringDecoder(QStringDecoder::Utf16LE)
+                   .decode(bytes.startsWith("\xFF\xFE") ? bytes.mid(2) : bytes);
     else
         text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('[')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('[')))
             continue;
         return line;
     }
@@ -56,9 +60,11 @@ QString readDataLink(const QString& path) {
 
 // The ODBC value of a keyword: braces when it holds a separator.
 QString odbcValue(const QString& v) {
-    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}')) ||
-        v.startsWith(QLatin1Char(' ')) || v.endsWith(QLatin1Char(' ')))
-        return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) ||
+        v.contains(QLatin1Char('}')) || v.startsWith(QLatin1Char(' ')) ||
+        v.endsWith(QLatin1Char(' ')))
+        return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QLatin1String("}}")) +
+               QLatin1Char('}');
     return v;
 }
 
@@ -69,7 +75,8 @@ QString withoutProvider(const QString& text) {
     QString item;
     while (NextToken(text, pos, QLatin1Char(';'), item)) {
         const QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
-        if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0 || item.trimmed().isEmpty())
+        if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0 ||
+            item.trimmed().isEmpty())
             continue;
         kept << item.trimmed();
     }
@@ -80,24 +87,39 @@ QAtomicInt connectionCounter;
 
 TFieldType fieldTypeOf(const QSqlField& f) {
     switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
         return TFieldType::Integer;
-    case QMetaType::LongLong: case QMetaType::ULongLong: return TFieldType::LargeInt;
-    case QMetaType::Double: case QMetaType::Float: return TFieldType::Float;
-    case QMetaType::Bool: return TFieldType::Boolean;
-    case QMetaType::QDateTime: return TFieldType::DateTime;
-    case QMetaType::QDate: return TFieldType::Date;
-    case QMetaType::QTime: return TFieldType::Time;
-    case QMetaType::QByteArray: return TFieldType::Blob;
-    case QMetaType::QString: return TFieldType::String;
-    default: return TFieldType::Unknown;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return TFieldType::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TFieldType::Float;
+    case QMetaType::Bool:
+        return TFieldType::Boolean;
+    case QMetaType::QDateTime:
+        return TFieldType::DateTime;
+    case QMetaType::QDate:
+        return TFieldType::Date;
+    case QMetaType::QTime:
+        return TFieldType::Time;
+    case QMetaType::QByteArray:
+        return TFieldType::Blob;
+    case QMetaType::QString:
+        return TFieldType::String;
+    default:
+        return TFieldType::Unknown;
     }
 }
 
 QString engineError(const QSqlError& e) {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty()) text = e.text().trimmed();
-    if (text.isEmpty()) text = QStringLiteral("O servidor de banco de dados não informou o motivo da falha.");
+    if (text.isEmpty())
+        text = QStringLiteral("O servidor de banco de dados não informou o motivo da falha.");
     return text;
 }
 
@@ -134,12 +156,14 @@ TConnectionSpec TConnectionSpec::parse(const QString& connectionString, const QS
         QStringList odbc;
         odbc << QStringLiteral("DRIVER={FreeTDS}") << QStringLiteral("SERVER=") + odbcValue(server);
         if (!port.isEmpty()) odbc << QStringLiteral("PORT=") + odbcValue(port);
-        if (!spec.initialCatalog.isEmpty()) odbc << QStringLiteral("DATABASE=") + odbcValue(spec.initialCatalog);
+        if (!spec.initialCatalog.isEmpty())
+            odbc << QStringLiteral("DATABASE=") + odbcValue(spec.initialCatalog);
         if (!spec.userName.isEmpty()) odbc << QStringLiteral("UID=") + odbcValue(spec.userName);
         if (!spec.password.isEmpty()) odbc << QStringLiteral("PWD=") + odbcValue(spec.password);
         odbc << QStringLiteral("ClientCharset=UTF-8") << QStringLiteral("APP=Quirel");
         spec.databaseName = odbc.join(QLatin1Char(';'));
-    } else if (spec.provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)) {
+    } else if (spec.provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"),
+                                        Qt::CaseInsensitive)) {
         spec.engine = TEngine::Access;
         spec.databaseName = absolutePath(spec.dataSource, folder);
     } else {
@@ -170,7 +194,9 @@ QString TConnectionSpec::redacted(const QString& connectionString) {
 
 TConnection::TConnection(QString name)
     : m_name(std::move(name)),
-      m_connectionName(QStringLiteral("quirel-%1-%2").arg(m_name).arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+      m_connectionName(
+          QStringLiteral("quirel-%1-%2").arg(m_name).arg(connectionCounter.fetchAndAddRelaxed(1))) {
+}
 
 TConnection::~TConnection() {
     ForgetConnection(this);
@@ -184,17 +210,23 @@ void TConnection::setConnectionString(const QString& text) {
     m_spec = TConnectionSpec::parse(text, m_folder);
 }
 
-bool TConnection::connected() const { return m_db.isValid() && m_db.isOpen(); }
+bool TConnection::connected() const {
+    return m_db.isValid() && m_db.isOpen();
+}
 
 int TConnection::dialect() const {
     switch (m_spec.engine) {
-    case TEngine::None: return dlNone;
-    case TEngine::Sqlite: return dlSqlite;
-    case TEngine::Access: return dlAccess;
+    case TEngine::None:
+        return dlNone;
+    case TEngine::Sqlite:
+        return dlSqlite;
+    case TEngine::Access:
+        return dlAccess;
     case TEngine::SqlServer:
         // The provider decides: another client library of the server is not the dialect.
         return m_spec.provider.isEmpty() ? dlSqlServer : DialectOf(m_spec.provider);
-    case TEngine::Other: return dlOther;
+    case TEngine::Other:
+        return dlOther;
     }
     return dlOther;
 }
@@ -202,18 +234,22 @@ int TConnection::dialect() const {
 void TConnection::open() {
     if (connected()) return;
     if (m_connectionString.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Desculpe, a conexão com o banco de dados não foi configurada."));
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, a conexão com o banco de dados não foi configurada."));
     m_spec = TConnectionSpec::parse(m_connectionString, m_folder);
     if (m_spec.engine == TEngine::Access)
-        throw EDatabaseError(QStringLiteral(
-            "Desculpe, bancos de dados do Microsoft Access (Jet) não podem ser abertos neste sistema.\r\n"
-            "Configure uma conexão SQLite ou Microsoft SQL Server."));
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, bancos de dados do Microsoft Access (Jet) não podem ser "
+                           "abertos neste sistema.\r\n"
+                           "Configure uma conexão SQLite ou Microsoft SQL Server."));
     if (!QSqlDatabase::isDriverAvailable(m_spec.driver))
-        throw EDatabaseError(QStringLiteral("Desculpe, o driver de banco de dados %1 não está instalado.")
-                                 .arg(m_spec.driver));
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, o driver de banco de dados %1 não está instalado.")
+                .arg(m_spec.driver));
     if (m_spec.engine == TEngine::Sqlite) {
         if (m_spec.databaseName.isEmpty())
-            throw EDatabaseError(QStringLiteral("Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
+            throw EDatabaseError(QStringLiteral(
+                "Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
         if (!QFileInfo::exists(m_spec.databaseName)) createSqliteDatabase();
     }
     if (!m_db.isValid()) m_db = QSqlDatabase::addDatabase(m_spec.driver, m_connectionName);
@@ -221,12 +257,15 @@ void TConnection::open() {
     if (m_spec.engine == TEngine::Sqlite)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     else
-        m_db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=60;SQL_ATTR_CONNECTION_TIMEOUT=60"));
+        m_db.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=60;SQL_ATTR_CONNECTION_TIMEOUT=60"));
     if (!m_db.open()) {
         QString reason = engineError(m_db.lastError());
         if (!m_spec.password.isEmpty()) reason.replace(m_spec.password, QStringLiteral("***"));
         m_db.close();
-        throw EDatabaseError(QStringLiteral("Desculpe, não foi possível conectar ao banco de dados:\r\n\r\n") + reason);
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, não foi possível conectar ao banco de dados:\r\n\r\n") +
+            reason);
     }
     if (m_spec.engine == TEngine::Sqlite) {
         configureSqlite();
@@ -249,14 +288,17 @@ void TConnection::configureSqlite() {
     sqlite3* h = sqliteHandle();
     if (!h) throw EDatabaseError(QStringLiteral("Desculpe, a conexão SQLite não está disponível."));
     if (RegisterSqliteCompat(h) != SQLITE_OK)
-        throw EDatabaseError(QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
-                                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
+                .arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
         char* error = nullptr;
         if (sqlite3_exec(h, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
             const QString text = QString::fromUtf8(error ? error : "");
             sqlite3_free(error);
-            throw EDatabaseError(QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: ") + text);
+            throw EDatabaseError(
+                QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: ") + text);
         }
     }
 }
@@ -272,16 +314,19 @@ void TConnection::createSqliteDatabase() {
     auto fail = [&](const QString& reason) {
         if (h) sqlite3_close(h);
         QFile::remove(building);
-        throw EDatabaseError(QStringLiteral("Desculpe, não foi possível criar o banco de dados \"%1\":\r\n\r\n%2")
-                                 .arg(path, reason));
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, não foi possível criar o banco de dados \"%1\":\r\n\r\n%2")
+                .arg(path, reason));
     };
-    if (sqlite3_open_v2(building.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(building.toUtf8().constData(), &h,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(h)));
     RegisterSqliteCompat(h);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     for (const QString& script : m_createScripts) {
         QFile f(script);
-        if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("script %1 não encontrado.").arg(script));
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("script %1 não encontrado.").arg(script));
         const QByteArray sql = f.readAll();
         char* error = nullptr;
         if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -294,7 +339,8 @@ void TConnection::createSqliteDatabase() {
         fail(QString::fromUtf8(sqlite3_errmsg(h)));
     if (sqlite3_close(h) != SQLITE_OK) fail(QStringLiteral("falha ao fechar o arquivo."));
     h = nullptr;
-    if (!QFile::rename(building, path)) fail(QStringLiteral("não foi possível renomear o arquivo."));
+    if (!QFile::rename(building, path))
+        fail(QStringLiteral("não foi possível renomear o arquivo."));
 }
 
 void TConnection::close() {
@@ -307,12 +353,14 @@ void TConnection::close() {
 sqlite3* TConnection::sqliteHandle() const {
     if (!m_db.isValid() || !m_db.driver()) return nullptr;
     const QVariant v = m_db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
     return nullptr;
 }
 
 void* TConnection::odbcHandle() const {
-    if (!m_db.isValid() || !m_db.driver() || m_db.driverName() != QLatin1String("QODBC")) return nullptr;
+    if (!m_db.isValid() || !m_db.driver() || m_db.driverName() != QLatin1String("QODBC"))
+        return nullptr;
     const QVariant v = m_db.driver()->handle();
     if (!v.isValid()) return nullptr;
     return *static_cast<void* const*>(v.constData());
@@ -326,7 +374,9 @@ void runPlain(QSqlDatabase& db, const char* statement) {
 } // namespace
 
 void TConnection::beginTrans() {
-    if (!connected()) throw EDatabaseError(QStringLiteral("Desculpe, a conexão com o banco de dados está fechada."));
+    if (!connected())
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, a conexão com o banco de dados está fechada."));
     if (inTransaction()) RaiseSorry(QStringLiteral("já existe uma transação ativa."));
     if (sqliteHandle())
         runPlain(m_db, "BEGIN IMMEDIATE");
@@ -409,9 +459,13 @@ void TStatement::prepare() {
     const QStringList statements = sqlite ? SqlText::SplitStatements(m_text) : QStringList{m_text};
     for (const QString& s : statements) {
         if (sqlite && SqlText::IsControlFlow(s))
-            throw EDatabaseError(QStringLiteral("Desculpe, o banco de dados SQLite não executa lotes com variáveis ou "
-                                                "controle de fluxo:\r\n\r\n") + s);
-        const SqlText::Placeholders p = SqlText::ExtractPlaceholders(sqlite ? SqlText::TranslateForSqlite(s) : s);
+            throw EDatabaseError(
+                QStringLiteral(
+                    "Desculpe, o banco de dados SQLite não executa lotes com variáveis ou "
+                    "controle de fluxo:\r\n\r\n") +
+                s);
+        const SqlText::Placeholders p =
+            SqlText::ExtractPlaceholders(sqlite ? SqlText::TranslateForSqlite(s) : s);
         auto part = std::make_unique<Part>();
         part->sql = p.text;
         part->markers = p.markers;
@@ -435,7 +489,8 @@ void TStatement::execute(const QVariantList& values) {
     if (!m_prepared) prepare();
     run([&](const QString& name) {
         for (int i = 0; i < m_paramNames.size(); ++i)
-            if (m_paramNames[i].compare(name, Qt::CaseInsensitive) == 0) return i < values.size() ? values[i] : QVariant();
+            if (m_paramNames[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i < values.size() ? values[i] : QVariant();
         return QVariant();
     });
 }
@@ -466,7 +521,8 @@ void fetchInto(QSqlQuery& q, TDataSet& result) {
     while (q.next()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row.append(q.value(i));
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
         result.appendRow(std::move(row));
     }
     result.setActive(true);
@@ -475,7 +531,9 @@ void fetchInto(QSqlQuery& q, TDataSet& result) {
 
 void TStatement::run(const std::function<QVariant(const QString& name)>& valueOf) {
     TConnection& c = *m_connection;
-    if (!c.connected()) throw EDatabaseError(QStringLiteral("Desculpe, a conexão com o banco de dados está fechada."));
+    if (!c.connected())
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, a conexão com o banco de dados está fechada."));
     c.beforeExecute(m_text);
     struct Done {
         TConnection& c;
@@ -494,7 +552,8 @@ void TStatement::run(const std::function<QVariant(const QString& name)>& valueOf
             if (!q.prepare(part->sql)) throw EDatabaseError(engineError(q.lastError()));
             part->prepared = true;
         }
-        for (int i = 0; i < part->markers.size(); ++i) q.bindValue(i, BindValue(valueOf(part->markers[i]), engine));
+        for (int i = 0; i < part->markers.size(); ++i)
+            q.bindValue(i, BindValue(valueOf(part->markers[i]), engine));
         sqlite3* handle = c.sqliteHandle();
         const int changesBefore = handle ? sqlite3_total_changes(handle) : 0;
         if (!q.exec()) {

@@ -16,12 +16,12 @@ enum class TEngine { None, Sqlite, SqlServer, Access, Other };
 
 // What a connection string asks for, read once from its text.
 struct TConnectionSpec {
-    QString provider;        // the "Provider" value
+    QString provider; // the "Provider" value
     TEngine engine = TEngine::None;
-    QString driver;          // the Qt driver: QSQLITE or QODBC
-    QString databaseName;    // file name (QSQLITE) or ODBC connection string (QODBC)
-    QString dataSource;      // "Data Source" as written
-    QString initialCatalog;  // "Initial Catalog"
+    QString driver;         // the Qt driver: QSQLITE or QODBC
+    QString databaseName;   // file name (QSQLITE) or ODBC connection string (QODBC)
+    QString dataSource;     // "Data Source" as written
+    QString initialCatalog; // "Initial Catalog"
     QString userName;
     QString password;
 

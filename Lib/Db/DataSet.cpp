@@ -8,17 +8,27 @@
 
 // ---- TField ---------------------------------------------------------------------------
 
-const QString& TField::fieldName() const { return def().name; }
-const TFieldDef& TField::def() const { return m_dataSet->fieldDef(m_index); }
-QVariant TField::value() const { return m_dataSet->value(m_index); }
-bool TField::isNull() const { return value().isNull(); }
+const QString& TField::fieldName() const {
+    return def().name;
+}
+const TFieldDef& TField::def() const {
+    return m_dataSet->fieldDef(m_index);
+}
+QVariant TField::value() const {
+    return m_dataSet->value(m_index);
+}
+bool TField::isNull() const {
+    return value().isNull();
+}
 QString TField::asString() const {
     const QVariant v = value();
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
 }
-int TField::asInteger() const { return int(asInt64()); }
+int TField::asInteger() const {
+    return int(asInt64());
+}
 qint64 TField::asInt64() const {
     const QVariant v = value();
     if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
@@ -29,8 +39,12 @@ qint64 TField::asInt64() const {
     }
     return v.toLongLong();
 }
-double TField::asFloat() const { return value().toDouble(); }
-Currency TField::asCurrency() const { return Currency::fromVariant(value()); }
+double TField::asFloat() const {
+    return value().toDouble();
+}
+Currency TField::asCurrency() const {
+    return Currency::fromVariant(value());
+}
 bool TField::asBoolean() const {
     const QVariant v = value();
     if (v.typeId() == QMetaType::QString) {
@@ -42,12 +56,16 @@ bool TField::asBoolean() const {
 TDateTime TField::asDateTime() const {
     const QVariant v = value();
     switch (v.typeId()) {
-    case QMetaType::QDateTime: return TDateTime::fromQDateTime(v.toDateTime());
-    case QMetaType::QDate: return TDateTime::fromQDateTime(v.toDate().startOfDay());
+    case QMetaType::QDateTime:
+        return TDateTime::fromQDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return TDateTime::fromQDateTime(v.toDate().startOfDay());
     case QMetaType::Double:
     case QMetaType::LongLong:
-    case QMetaType::Int: return TDateTime(v.toDouble());
-    default: return TDateTime::fromText(v.toString());
+    case QMetaType::Int:
+        return TDateTime(v.toDouble());
+    default:
+        return TDateTime::fromText(v.toString());
     }
 }
 
@@ -88,7 +106,8 @@ void TDataSet::setActive(bool active) {
 
 QStringList TDataSet::fieldNames() const {
     QStringList names;
-    for (const TFieldDef& f : m_fields) names << f.name;
+    for (const TFieldDef& f : m_fields)
+        names << f.name;
     return names;
 }
 
@@ -98,7 +117,9 @@ int TDataSet::fieldIndex(const QString& name) const {
     return -1;
 }
 
-TField TDataSet::field(int index) const { return TField(this, index); }
+TField TDataSet::field(int index) const {
+    return TField(this, index);
+}
 
 TField TDataSet::fieldByName(const QString& name) const {
     const int i = fieldIndex(name);
@@ -106,7 +127,9 @@ TField TDataSet::fieldByName(const QString& name) const {
     return TField(this, i);
 }
 
-TField TDataSet::findField(const QString& name) const { return TField(this, fieldIndex(name)); }
+TField TDataSet::findField(const QString& name) const {
+    return TField(this, fieldIndex(name));
+}
 
 int TDataSet::rowIndex() const {
     if (m_evaluating) return m_evalRow;
@@ -121,7 +144,9 @@ QVariant TDataSet::value(int field) const {
     return field < r.size() ? r[field] : QVariant();
 }
 
-QVariant TDataSet::value(const QString& name) const { return fieldByName(name).value(); }
+QVariant TDataSet::value(const QString& name) const {
+    return fieldByName(name).value();
+}
 
 QVariantList TDataSet::rowValues() const {
     const int row = rowIndex();
@@ -134,7 +159,9 @@ void TDataSet::setFilter(std::function<bool(const TDataSet&)> predicate) {
     m_recNo = 0;
 }
 
-void TDataSet::clearFilter() { setFilter({}); }
+void TDataSet::clearFilter() {
+    setFilter({});
+}
 
 void TDataSet::setSort(const QString& fields) {
     m_sort = fields.trimmed();
@@ -147,10 +174,15 @@ int compareValues(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     const auto numeric = [](const QVariant& v) {
         switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-        case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Bool:
             return true;
-        default: return false;
+        default:
+            return false;
         }
     };
     if (numeric(a) && numeric(b)) {
@@ -176,7 +208,8 @@ void TDataSet::rebuildView() {
         }
         m_evaluating = false;
     } else {
-        for (int i = 0; i < int(m_rows.size()); ++i) m_visible.push_back(i);
+        for (int i = 0; i < int(m_rows.size()); ++i)
+            m_visible.push_back(i);
     }
     if (m_sort.isEmpty()) return;
     struct Key {
@@ -184,7 +217,8 @@ void TDataSet::rebuildView() {
         bool descending;
     };
     std::vector<Key> keys;
-    for (QString part : m_sort.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    for (QString part :
+         m_sort.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
         part = part.trimmed();
         bool desc = false;
         if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
@@ -194,7 +228,8 @@ void TDataSet::rebuildView() {
             part.chop(4);
         }
         const int f = fieldIndex(part.trimmed());
-        if (f < 0) throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(part.trimmed()));
+        if (f < 0)
+            throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(part.trimmed()));
         keys.push_back({f, desc});
     }
     std::stable_sort(m_visible.begin(), m_visible.end(), [&](int x, int y) {

@@ -74,7 +74,9 @@ public:
     int recordCount() const { return int(m_visible.size()); }
     bool isEmpty() const { return m_visible.empty(); }
     void first() { m_recNo = 0; }
-    void next() { if (m_recNo < recordCount()) ++m_recNo; }
+    void next() {
+        if (m_recNo < recordCount()) ++m_recNo;
+    }
     void last() { m_recNo = recordCount() ? recordCount() - 1 : 0; }
     bool eof() const { return m_recNo >= recordCount(); }
     int recNo() const { return m_recNo; }
@@ -94,7 +96,7 @@ public:
 
     // Free use of the owner: counted opens (OpenDataSet) or the pool slot (OpenQuery).
     int tag = 0;
-    QString name;      // for messages ("owner.name:")
+    QString name; // for messages ("owner.name:")
     QString ownerName;
 
 private:

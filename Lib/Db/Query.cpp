@@ -20,12 +20,15 @@ void TQuery::setSQL(const QString& statement) {
 }
 
 TStatement& TQuery::statement() {
-    if (!m_connection) throw EDatabaseError(QStringLiteral("Desculpe, a consulta não tem conexão."));
+    if (!m_connection)
+        throw EDatabaseError(QStringLiteral("Desculpe, a consulta não tem conexão."));
     if (!m_statement) m_statement = std::make_unique<TStatement>(*m_connection, m_sql);
     return *m_statement;
 }
 
-QStringList TQuery::paramNames() { return statement().paramNames(); }
+QStringList TQuery::paramNames() {
+    return statement().paramNames();
+}
 
 void TQuery::open() {
     if (active()) return;
@@ -39,4 +42,6 @@ void TQuery::requery() {
     takeResult(s.result());
 }
 
-void TQuery::close() { setActive(false); }
+void TQuery::close() {
+    setActive(false);
+}

@@ -462,14 +462,24 @@ TEST(ConnectionStrings, DataLinkFile) {
 }
 
 TEST_F(QueryLayerTest, WritesThroughOlderNamesCountTheirRows) {
-    const qint64 sale = LookupValue(QStringLiteral("INSERT INTO vwLancamentos (Tipo, Atendimento, UnidadeID) VALUES (17, 5, 1);\n"
-                                                   "SELECT @@IDENTITY X;"))
-                            .toLongLong();
+    const qint64 sale =
+        LookupValue(
+            QStringLiteral(
+                "INSERT INTO vwLancamentos (Tipo, Atendimento, UnidadeID) VALUES (17, 5, 1);\n"
+                "SELECT @@IDENTITY X;"))
+            .toLongLong();
     ASSERT_GE(sale, 10000);
     // The older name is a view over the same rows: the row count must still be right.
-    ExecuteSQL(QStringLiteral("UPDATE \"Lançamentos\" SET Atendimento = 6 WHERE \"Código\" = ") + QString::number(sale), 1);
-    EXPECT_EQ(LookupValue(QStringLiteral("SELECT Atendimento FROM vwLancamentos WHERE LancamentoID = ") + QString::number(sale))
-                  .toInt(),
-              6);
-    EXPECT_THROW(ExecuteSQL(QStringLiteral("UPDATE \"Lançamentos\" SET Atendimento = 6 WHERE \"Código\" = 1"), 1), EDatabaseError);
+    ExecuteSQL(QStringLiteral("UPDATE \"Lançamentos\" SET Atendimento = 6 WHERE \"Código\" = ") +
+                   QString::number(sale),
+               1);
+    EXPECT_EQ(
+        LookupValue(QStringLiteral("SELECT Atendimento FROM vwLancamentos WHERE LancamentoID = ") +
+                    QString::number(sale))
+            .toInt(),
+        6);
+    EXPECT_THROW(
+        ExecuteSQL(
+            QStringLiteral("UPDATE \"Lançamentos\" SET Atendimento = 6 WHERE \"Código\" = 1"), 1),
+        EDatabaseError);
 }

@@ -42,8 +42,10 @@ TEST_F(SessionTest, StartsRecordsItsSessionAndClosesIt) {
     EXPECT_TRUE(RecordExists(QStringLiteral("Fornecedores"), QStringLiteral("Código = 0")));
 
     const qint64 id = info.ConnectionID;
-    const QString row = QStringLiteral("SELECT SPID, Conclusao, SOPrograma, ComputadorID FROM vwConexoes WHERE ConexaoID = ") +
-                        QString::number(id);
+    const QString row =
+        QStringLiteral(
+            "SELECT SPID, Conclusao, SOPrograma, ComputadorID FROM vwConexoes WHERE ConexaoID = ") +
+        QString::number(id);
     auto other = openDatabase();
     QVariantList before = value(*other, row).toList();
     EXPECT_EQ(before.at(0).toLongLong(), QCoreApplication::applicationPid());
@@ -61,13 +63,16 @@ TEST_F(SessionTest, MissingConnectionStringHalts) {
     writeIni(QString());
     EXPECT_THROW(start(), EHalt);
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.last(), QStringLiteral("Perdão, não é possível encontrar a chave de conexão \"system.ini\"\\"
-                                           "[ADOConnection]\\ConnectionString.\n\nO aplicativo será finalizado."));
+    EXPECT_EQ(
+        boxes.last(),
+        QStringLiteral("Perdão, não é possível encontrar a chave de conexão \"system.ini\"\\"
+                       "[ADOConnection]\\ConnectionString.\n\nO aplicativo será finalizado."));
 }
 
 TEST_F(SessionTest, UnreachableDatabaseEndsWithTheServerTextAndNoPassword) {
-    writeIni(QStringLiteral("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=Vendas;User ID=sa;"
-                            "Password=Segredo123"));
+    writeIni(QStringLiteral(
+        "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=Vendas;User ID=sa;"
+        "Password=Segredo123"));
     try {
         start();
         FAIL();
@@ -76,27 +81,33 @@ TEST_F(SessionTest, UnreachableDatabaseEndsWithTheServerTextAndNoPassword) {
     } catch (const EAbort&) {
     }
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Desculpe, a conexão com o banco de dados falhou devido ao "
-                                                       "seguinte erro: \r\n\r\n")));
-    EXPECT_TRUE(boxes.last().contains(QStringLiteral("Por favor, verifique as propriedades de conexão")));
+    EXPECT_TRUE(boxes.last().startsWith(
+        QStringLiteral("Desculpe, a conexão com o banco de dados falhou devido ao "
+                       "seguinte erro: \r\n\r\n")));
+    EXPECT_TRUE(
+        boxes.last().contains(QStringLiteral("Por favor, verifique as propriedades de conexão")));
     EXPECT_FALSE(boxes.last().contains(QStringLiteral("Segredo123")));
 }
 
 TEST_F(SessionTest, MissingWorkFolderIsReportedAndTheStartGoesOn) {
-    writeIni(QStringLiteral("Provider=SQLite;Data Source=quirel.db"), QString(), QStringLiteral("nao-existe"));
+    writeIni(QStringLiteral("Provider=SQLite;Data Source=quirel.db"), QString(),
+             QStringLiteral("nao-existe"));
     auto module = start();
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Perdão, a pasta de trabalho\r\n\"")));
-    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("\"\r\nnão pode ser encontrada.\r\n\r\nVerifique seu acesso ou "
-                                                      "existência desta pasta e tente de novo.")));
+    EXPECT_TRUE(boxes.first().endsWith(
+        QStringLiteral("\"\r\nnão pode ser encontrada.\r\n\r\nVerifique seu acesso ou "
+                       "existência desta pasta e tente de novo.")));
     EXPECT_GT(SessionInfo().ConnectionID, 0);
 }
 
 TEST_F(SessionTest, ComputerRowIsCreatedOnceWithTheFirstFreeName) {
     {
         auto c = openDatabase();
-        ExecuteSQL(*c, QStringLiteral("INSERT INTO vwComputadores (ComputadorNome, ComputadorNomeSO) VALUES ('CAIXA', 'OUTRO1')"));
-        ExecuteSQL(*c, QStringLiteral("INSERT INTO vwComputadores (ComputadorNome, ComputadorNomeSO) VALUES ('CAIXA.2', 'OUTRO2')"));
+        ExecuteSQL(*c, QStringLiteral("INSERT INTO vwComputadores (ComputadorNome, "
+                                      "ComputadorNomeSO) VALUES ('CAIXA', 'OUTRO1')"));
+        ExecuteSQL(*c, QStringLiteral("INSERT INTO vwComputadores (ComputadorNome, "
+                                      "ComputadorNomeSO) VALUES ('CAIXA.2', 'OUTRO2')"));
     }
     int first = 0;
     {
@@ -110,14 +121,22 @@ TEST_F(SessionTest, ComputerRowIsCreatedOnceWithTheFirstFreeName) {
     SessionInfo() = TSessionInfo();
     auto again = start();
     EXPECT_EQ(SessionInfo().ComputerID, first);
-    EXPECT_EQ(LookupValue(QStringLiteral("SELECT COUNT(*) FROM vwComputadores WHERE ComputadorNomeSO = 'CAIXA'")).toInt(), 1);
+    EXPECT_EQ(
+        LookupValue(
+            QStringLiteral("SELECT COUNT(*) FROM vwComputadores WHERE ComputadorNomeSO = 'CAIXA'"))
+            .toInt(),
+        1);
 }
 
 TEST_F(SessionTest, IsolationSetting) {
     const struct {
         const char* value;
         bool readUncommitted;
-    } cases[] = {{"RU", true}, {"ru", true}, {"ReadUncommitted", true}, {"read uncommitted", false}, {"", false}};
+    } cases[] = {{"RU", true},
+                 {"ru", true},
+                 {"ReadUncommitted", true},
+                 {"read uncommitted", false},
+                 {"", false}};
     for (const auto& c : cases) {
         writeIni(QStringLiteral("Provider=SQLite;Data Source=quirel.db"),
                  QStringLiteral("Isolation=") + QLatin1String(c.value) + QStringLiteral("\r\n"));
@@ -142,24 +161,31 @@ TEST_F(SessionTest, PendingAndStrayTransactions) {
 
     // A transaction that a statement opened, not the program: undone, never committed.
     ExecuteSQL(QStringLiteral("BEGIN"));
-    ExecuteSQL(QStringLiteral("UPDATE vwComputadores SET ComputadorNome = 'METADE' WHERE ComputadorID = 0"));
+    ExecuteSQL(QStringLiteral(
+        "UPDATE vwComputadores SET ComputadorNome = 'METADE' WHERE ComputadorID = 0"));
     module->SessionReset();
     EXPECT_FALSE(c.inTransaction());
-    EXPECT_NE(LookupValue(QStringLiteral("SELECT ComputadorNome FROM vwComputadores WHERE ComputadorID = 0")).toString(),
+    EXPECT_NE(LookupValue(QStringLiteral(
+                              "SELECT ComputadorNome FROM vwComputadores WHERE ComputadorID = 0"))
+                  .toString(),
               QStringLiteral("METADE"));
 }
 
 TEST_F(SessionTest, ShutdownClosesOrphanedSessions) {
     auto module = start();
     // A session of a process that ended without closing its row.
-    ExecuteSQL(QStringLiteral("INSERT INTO vwConexoes (Aplicativo, UsuarioID, ComputadorID, Inicio, SOComputador, "
-                              "SOPrograma, SPID) VALUES (0, '1', 1, '2026-01-01 10:00:00.000', 'outra', 'Quirel', 4242)"));
+    ExecuteSQL(QStringLiteral(
+        "INSERT INTO vwConexoes (Aplicativo, UsuarioID, ComputadorID, Inicio, SOComputador, "
+        "SOPrograma, SPID) VALUES (0, '1', 1, '2026-01-01 10:00:00.000', 'outra', 'Quirel', "
+        "4242)"));
     const qint64 orphan = LastIdentity();
     EXPECT_FALSE(module->IsConnectionAlive(orphan));
     module.reset();
     auto c = openDatabase();
     const QVariantList row =
-        value(*c, QStringLiteral("SELECT SPID, Conclusao FROM vwConexoes WHERE ConexaoID = ") + QString::number(orphan)).toList();
+        value(*c, QStringLiteral("SELECT SPID, Conclusao FROM vwConexoes WHERE ConexaoID = ") +
+                      QString::number(orphan))
+            .toList();
     EXPECT_EQ(row.at(0).toInt(), 0);
     EXPECT_FALSE(row.at(1).isNull());
 }
@@ -173,8 +199,9 @@ TEST(ServerClock, OneHourApartIsTheLimit) {
         CompareClocks(local, minutes(61), QStringLiteral("srv"));
         FAIL();
     } catch (const EError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Desculpe, há uma diferença superior a 1 hora entre a data e "
-                                                          "hora deste computador e a do servidor 'srv' 21/12/2026 13:01.")));
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Desculpe, há uma diferença superior a 1 hora entre a data e "
+                           "hora deste computador e a do servidor 'srv' 21/12/2026 13:01.")));
     }
     EXPECT_THROW(CompareClocks(local, minutes(-61), QStringLiteral("srv")), EError);
 }

@@ -66,7 +66,8 @@ TEST_F(ProgramTest, KilledStationIsNoLongerLiveAndStoppedOneClosesItsRow) {
     ::kill(pid_t(stopped->processId()), SIGTERM);
     ASSERT_TRUE(stopped->waitForFinished(10000));
     EXPECT_EQ(stopped->exitCode(), 0);
-    const QString row = QStringLiteral("SELECT SPID, Conclusao FROM vwConexoes WHERE ConexaoID = %1");
+    const QString row =
+        QStringLiteral("SELECT SPID, Conclusao FROM vwConexoes WHERE ConexaoID = %1");
     QVariantList closed = LookupValue(row.arg(stoppedId)).toList();
     EXPECT_EQ(closed.at(0).toInt(), 0);
     EXPECT_FALSE(closed.at(1).isNull());
@@ -83,8 +84,8 @@ TEST_F(ProgramTest, KilledStationIsNoLongerLiveAndStoppedOneClosesItsRow) {
 TEST_F(ProgramTest, BadLogonEndsTheProgram) {
     QProcess p;
     p.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"),
-            {QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath(), QStringLiteral("/U:ADMIN"),
-             QStringLiteral("/K:errada")});
+            {QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath(),
+             QStringLiteral("/U:ADMIN"), QStringLiteral("/K:errada")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_NE(p.exitCode(), 0);
 }

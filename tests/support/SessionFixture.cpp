@@ -45,17 +45,21 @@ void SessionFixture::TearDown() {
     SetPasswordPolicy(policy);
 }
 
-void SessionFixture::writeIni(const QString& connectionString, const QString& extra, const QString& workFolder) {
+void SessionFixture::writeIni(const QString& connectionString, const QString& extra,
+                              const QString& workFolder) {
     QFile f(iniPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QString text = QStringLiteral("[AppInfo]\r\nNetFileDir=") + workFolder + QStringLiteral("\r\n\r\n[ADOConnection]\r\n");
-    if (!connectionString.isEmpty()) text += QStringLiteral("ConnectionString=") + connectionString + QStringLiteral("\r\n");
+    QString text = QStringLiteral("[AppInfo]\r\nNetFileDir=") + workFolder +
+                   QStringLiteral("\r\n\r\n[ADOConnection]\r\n");
+    if (!connectionString.isEmpty())
+        text += QStringLiteral("ConnectionString=") + connectionString + QStringLiteral("\r\n");
     text += extra;
     f.write(text.toUtf8());
 }
 
 QStringList SessionFixture::logonArguments() const {
-    return {QStringLiteral("/U:ADMIN"), QStringLiteral("/K:") + AdminPassword, QStringLiteral("/C:.")};
+    return {QStringLiteral("/U:ADMIN"), QStringLiteral("/K:") + AdminPassword,
+            QStringLiteral("/C:.")};
 }
 
 std::unique_ptr<TConnection> SessionFixture::openDatabase() const {

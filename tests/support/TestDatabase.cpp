@@ -9,7 +9,8 @@ namespace {
 // Building the schema costs more than copying its file: build it once per process.
 QString templateFile(bool demo) {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(demo ? QStringLiteral("demo.db") : QStringLiteral("plain.db"));
+    const QString path =
+        dir.filePath(demo ? QStringLiteral("demo.db") : QStringLiteral("plain.db"));
     if (!QFile::exists(path)) {
         TConnection builder(QStringLiteral("cnModelo"));
         builder.setCreateScripts(SqliteSchemaScripts(demo));
