@@ -13,6 +13,7 @@ namespace {
 
 struct Slot {
     int state = 0;
+    bool detached = false; // its connection went away: rebuilt on the next run
     QString statement;
     std::unique_ptr<TQuery> query;       // states 1 and 2
     std::unique_ptr<TStatement> command; // state 3
@@ -100,7 +101,10 @@ void ForgetConnection(TConnection* connection) {
     for (Slot& slot : s.pool) {
         if (slot.query && slot.query->connection() == connection)
             slot.query->setConnection(nullptr);
-        if (slot.command && &slot.command->connection() == connection) slot.command.reset();
+        if (slot.command && &slot.command->connection() == connection) {
+            slot.command.reset();
+            slot.detached = true;
+        }
     }
     if (s.session == connection) s.session = nullptr;
     if (s.scratch == connection) s.scratch = nullptr;
@@ -382,6 +386,9 @@ TDataSet* OpenCachedQuery(TConnection& connection, int& slotVariable, const QVar
             return &q;
         }
         if (slot.state == 3) {
+            if (!slot.command)
+                slot.command = std::make_unique<TStatement>(connection, slot.statement);
+            slot.detached = false;
             if (&slot.command->connection() != &connection) slot.command->setConnection(connection);
             slot.command->execute(
                 parameterValues(parameters, int(slot.command->paramNames().size())));
@@ -421,11 +428,12 @@ void ReleaseCachedQuery(int slotNumber) {
     Slot& slot = layer().pool[slotNumber];
     if ((slot.state == 1 || slot.state == 2) && !slot.query)
         RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
-    if (slot.state == 3 && !slot.command)
+    if (slot.state == 3 && !slot.command && !slot.detached)
         RaiseError(QStringLiteral("Índice de consulta recursiva não encontrado."));
     slot.query.reset();
     slot.command.reset();
     slot.statement.clear();
+    slot.detached = false;
     slot.state = 0;
 }
 

@@ -227,6 +227,9 @@ void T_dm::cnDefaultAfterConnect() {
         LiveSessions::Acquire(cnDefault.spec().databaseName);
         LiveSessions::RegisterFunction(h, cnDefault.spec().databaseName);
     }
+    // What the process kept of another database does not hold for this one.
+    ForgetConfigCache();
+    ReplicationInfo(true);
     cnDefault.willExecute = [this](const QString& s) { trace(s); };
     cnDefault.transactionComplete = [this](TTransactionEvent e) { transactionComplete(e); };
     if (dialect == dlSqlServer)
