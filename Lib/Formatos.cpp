@@ -1,0 +1,184 @@
+#include "Formatos.h"
+
+#include <QStringList>
+#include <cmath>
+
+const TFormatSettings& DefaultFormatSettings() {
+    static const TFormatSettings settings;
+    return settings;
+}
+
+namespace {
+
+// One section of a number format: the text around its digits and how many digits it shows.
+struct Section {
+    QString prefix;
+    QString suffix;
+    int integerZeros = 0;
+    int decimalZeros = 0;
+    int decimalHashes = 0;
+    bool thousands = false;
+    bool hasDigits = false;
+};
+
+bool isPlaceholder(QChar c) {
+    return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
+           c == QLatin1Char('.');
+}
+
+Section parseSection(const QString& text) {
+    Section s;
+    bool afterPoint = false;
+    bool inDigits = false;
+    bool digitsDone = false;
+    QChar quote;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                (digitsDone || inDigits ? s.suffix : s.prefix) += c;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            if (inDigits) {
+                inDigits = false;
+                digitsDone = true;
+            }
+            continue;
+        }
+        if (!digitsDone && isPlaceholder(c)) {
+            inDigits = true;
+            if (c == QLatin1Char('.'))
+                afterPoint = true;
+            else if (c == QLatin1Char(','))
+                s.thousands = !afterPoint || s.thousands;
+            else {
+                s.hasDigits = true;
+                if (afterPoint)
+                    (c == QLatin1Char('0') ? s.decimalZeros : s.decimalHashes) += 1;
+                else if (c == QLatin1Char('0'))
+                    ++s.integerZeros;
+            }
+            continue;
+        }
+        if (inDigits) {
+            inDigits = false;
+            digitsDone = true;
+        }
+        (digitsDone ? s.suffix : s.prefix) += c;
+    }
+    return s;
+}
+
+// The digits of a value rounded half up to a number of decimals, taken from its shortest
+// text of 15 significant digits (2.675 rounds to 2.68, as it reads, not as it is stored).
+void roundedDigits(double magnitude, int decimals, QString& integer, QString& fraction) {
+    const QString e = QString::number(magnitude, 'e', 14); // d.dddddddddddddde±x
+    QString digits = e.left(1) + e.mid(2, 14);
+    const int exponent = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt();
+    int point = exponent + 1; // digits before the decimal point
+    if (point < 0) {
+        digits.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    }
+    const int keep = point + decimals;
+    if (digits.size() < keep + 1) digits += QString(keep + 1 - digits.size(), QLatin1Char('0'));
+    const bool up = digits[keep] >= QLatin1Char('5');
+    digits.truncate(keep);
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && digits[i] == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits[i].unicode() + 1);
+        else {
+            digits.prepend(QLatin1Char('1'));
+            ++point;
+        }
+    }
+    integer = digits.left(point);
+    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0')))
+        integer.remove(0, 1);
+    if (integer.isEmpty()) integer = QStringLiteral("0");
+    fraction = digits.mid(point, decimals);
+}
+
+QString formatSection(const Section& s, double magnitude, const TFormatSettings& settings) {
+    if (!s.hasDigits) return s.prefix + s.suffix;
+    const int decimals = s.decimalZeros + s.decimalHashes;
+    QString integer, fraction;
+    roundedDigits(magnitude, decimals, integer, fraction);
+    while (fraction.size() > s.decimalZeros && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (integer == QLatin1String("0") && s.integerZeros == 0) integer.clear();
+    while (integer.size() < s.integerZeros)
+        integer.prepend(QLatin1Char('0'));
+    if (s.thousands)
+        for (int i = integer.size() - 3; i > 0; i -= 3)
+            integer.insert(i, settings.thousandSeparator);
+    QString out = s.prefix + integer;
+    if (!fraction.isEmpty()) out += settings.decimalSeparator + fraction;
+    return out + s.suffix;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& format, double value, const TFormatSettings& settings) {
+    const QStringList sections = format.split(QLatin1Char(';'));
+    const Section positive = parseSection(sections.value(0));
+    const bool negative = value < 0;
+    const double magnitude = std::fabs(value);
+    // Which section applies is decided on the value rounded to what the first one shows.
+    const int shown = positive.decimalZeros + positive.decimalHashes;
+    const bool roundsToZero = std::round(magnitude * std::pow(10.0, shown)) == 0.0;
+    if (roundsToZero && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatSection(parseSection(sections[2]), 0.0, settings);
+    if (negative && !roundsToZero && sections.size() >= 2 && !sections[1].isEmpty())
+        return formatSection(parseSection(sections[1]), magnitude, settings);
+    const QString text = formatSection(positive, magnitude, settings);
+    return negative && !roundsToZero ? QLatin1Char('-') + text : text;
+}
+
+QString FormatDateTime(const QString& format, TDateTime value) {
+    const QDateTime dt = value.toQDateTime();
+    QString out;
+    for (int i = 0; i < format.size();) {
+        const auto run = [&](QChar c) {
+            int n = 0;
+            while (i + n < format.size() && format[i + n].toLower() == c)
+                ++n;
+            return n;
+        };
+        const QChar c = format[i].toLower();
+        int n = 1;
+        if (c == QLatin1Char('d')) {
+            n = run(c);
+            out += n >= 2 ? dt.toString(QStringLiteral("dd")) : QString::number(dt.date().day());
+        } else if (c == QLatin1Char('m')) {
+            n = run(c);
+            out += n >= 2 ? dt.toString(QStringLiteral("MM")) : QString::number(dt.date().month());
+        } else if (c == QLatin1Char('y')) {
+            n = run(c);
+            out += n >= 3 ? dt.toString(QStringLiteral("yyyy")) : dt.toString(QStringLiteral("yy"));
+        } else if (c == QLatin1Char('h')) {
+            n = run(c);
+            out += n >= 2 ? dt.toString(QStringLiteral("HH")) : QString::number(dt.time().hour());
+        } else if (c == QLatin1Char('n')) {
+            n = run(c);
+            out += dt.toString(QStringLiteral("mm"));
+        } else if (c == QLatin1Char('s')) {
+            n = run(c);
+            out += dt.toString(QStringLiteral("ss"));
+        } else if (c == QLatin1Char('z')) {
+            n = run(c);
+            out += dt.toString(QStringLiteral("zzz"));
+        } else {
+            out += format[i];
+        }
+        i += n;
+    }
+    return out;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QChar>
+#include <QString>
+
+// The number and date settings that format texts follow (the shop's regional settings).
+struct TFormatSettings {
+    QChar thousandSeparator = QLatin1Char('.');
+    QChar decimalSeparator = QLatin1Char(',');
+    int currencyDecimals = 2;
+};
+
+// Brazilian settings: "1.234,56".
+const TFormatSettings& DefaultFormatSettings();
+
+// Formats a number by a format text of the form library: up to three sections separated
+// by ";" (positive; negative; zero), "0" a required digit, "#" an optional digit, ","
+// anywhere in the integer part for thousand separators, "." the decimal point, any other
+// character (or text in quotes) written as it stands. The value is rounded half away from
+// zero to the decimals the section shows; the zero section applies to a value that rounds
+// to zero. With one section a negative value gets "-" in front.
+QString FormatFloat(const QString& format, double value,
+                    const TFormatSettings& settings = DefaultFormatSettings());
+
+// Formats a date-time by a format text of the form library: "dd", "d", "MM", "M", "yyyy",
+// "yy", "hh", "h", "nn" (minutes), "ss", "zzz"; other characters as they stand.
+QString FormatDateTime(const QString& format, TDateTime value);
