@@ -167,7 +167,7 @@ struct TPAFInfoProduto {
     double Peso = 0;
     bool ImprimirValidadeCupom = false;
     TDateTime FabricacaoData;
-    qint32 Validade = 0; // days
+    qint32 Validade = 0;  // days
     TDateTime Vencimento; // FabricacaoData + Validade
     QString Lote;
     double Desconto = 0;
@@ -437,13 +437,15 @@ Currency GetPrecoDeVendaDoAtendimento(TFormaDeAtendimento modalidade, qint32 ate
 
 // ---- General settings (computer 0), each read once per process ---------------------------
 
-bool FechamentoDeCaixaDiario();  // "CONFIGURAÇÕES" \ "FechamentoDeCaixaDiário", default on
-bool BaixaComposicoes();         // "CONFIGURAÇÕES" \ "BaixaComposições", default on
-bool Arredondar();               // "CONFIGURAÇÕES" \ "Arredondar", default off
-TDateTime HoraInicial();         // "CONFIGURAÇÕES" \ "HoraInicial", default 07:00 (a time)
-QString FormatoDeHistorico();    // "CONFIGURAÇÕES" \ "Históricos\Formato", default "0.00.00"
-QString MascaraDeHistoricoConfigurada(); // MascaraDeHistorico of FormatoDeHistorico
-bool TaxaDeEntregaEServico();    // "RESTAURANTE" \ "TaxaDeEntregaÉServiço", default off
+bool FechamentoDeCaixaDiario(); // "CONFIGURAÇÕES" \ "FechamentoDeCaixaDiário", default on
+bool BaixaComposicoes();        // "CONFIGURAÇÕES" \ "BaixaComposições", default on
+bool Arredondar();              // "CONFIGURAÇÕES" \ "Arredondar", default off
+TDateTime HoraInicial();        // "CONFIGURAÇÕES" \ "HoraInicial", default 07:00 (a time)
+QString FormatoDeHistorico();   // "CONFIGURAÇÕES" \ "Históricos\Formato", default "0.00.00"
+// The line edit mask of history codes: FormatoDeHistorico through MascaraDeHistorico and
+// QtInputMask ("x\.00\.00;_" for the default layout, literals not saved).
+TQtInputMask HistoricoInputMask();
+bool TaxaDeEntregaEServico(); // "RESTAURANTE" \ "TaxaDeEntregaÉServiço", default off
 
 // Empties every cache and kept value above and releases their prepared statements, so the
 // next lookups read the database again (tests, and a reconnection of the program).
