@@ -1,0 +1,52 @@
+#include "PAFArredondamento.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace {
+
+int decimaisDoSistema() {
+    locale_t locale = newlocale(LC_MONETARY_MASK, "", locale_t(0));
+    if (locale == locale_t(0)) return 2;
+    const char* digits = nl_langinfo_l(FRAC_DIGITS, locale);
+    const int value = digits ? static_cast<unsigned char>(digits[0]) : CHAR_MAX;
+    freelocale(locale);
+    return value == CHAR_MAX || value > 4 ? 2 : value;
+}
+
+// n / d (d > 0) rounded half to even.
+std::int64_t divideMeioParaPar(__int128 n, __int128 d) {
+    const bool negativo = n < 0;
+    if (negativo) n = -n;
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (2 * r > d || (2 * r == d && (q & 1) != 0)) ++q;
+    return std::int64_t(negativo ? -q : q);
+}
+
+} // namespace
+
+int CasasDecimaisDaMoeda() {
+    static const int decimais = decimaisDoSistema();
+    return decimais;
+}
+
+Currency ComissaoDoVendedor(double percentual, Currency base) {
+    const __int128 percentualEmUnidades = std::llround(percentual * Currency::Scale);
+    return Currency::fromUnits(divideMeioParaPar(__int128(base.units()) * percentualEmUnidades,
+                                                 __int128(100) * Currency::Scale));
+}
+
+Currency BonificacaoProporcional(Currency precoTotal, double restante, double quantidade,
+                                 int decimais) {
+    decimais = std::clamp(decimais, 0, 4);
+    long double passo = 1;
+    for (int i = decimais; i < 4; ++i)
+        passo *= 10;
+    const long double unidades =
+        static_cast<long double>(precoTotal.units()) * restante / quantidade;
+    return Currency::fromUnits(std::int64_t(std::llroundl(unidades / passo) * passo));
+}

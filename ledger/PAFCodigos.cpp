@@ -1,0 +1,7 @@
+#include "PAFCodigos.h"
+
+#include "Referencias.h"
+
+bool IsLancamento(qint64 numero) {
+    return numero >= GetLancamentoInicial();
+}

@@ -1,0 +1,69 @@
+#include "PAFComum.h"
+
+#include "Db/Connection.h"
+#include "Dialect.h"
+#include "Errors.h"
+#include "Funcoes.h"
+
+QString IdentidadeInserida(int dialect) {
+    // SQLite's last id of the connection reverts to the statement's own row once a
+    // trigger program ends, which is what SCOPE_IDENTITY() gives on the server.
+    return dialect == dlSqlite ? QStringLiteral("last_insert_rowid()")
+                               : QStringLiteral("SCOPE_IDENTITY()");
+}
+
+QString BitXor(int dialect, const QString& a, const QString& b) {
+    if (dialect == dlSqlite) return QStringLiteral("((%1 | %2) - (%1 & %2))").arg(a, b);
+    return a + QStringLiteral(" ^ ") + b;
+}
+
+QString Linhas(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TextoDeInsert(const QString& tabela, const QStringList& colunas, const QStringList& agora) {
+    QStringList valores;
+    for (const QString& coluna : colunas)
+        valores << (agora.contains(coluna) ? QStringLiteral("GETDATE()")
+                                           : QLatin1Char(':') + coluna);
+    return Linhas({QStringLiteral("INSERT INTO ") + tabela,
+                   QLatin1Char('(') + colunas.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                   QStringLiteral("VALUES"),
+                   QLatin1Char('(') + valores.join(QStringLiteral(", ")) + QStringLiteral(");")});
+}
+
+QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas) {
+    QStringList linhas{QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                       QStringLiteral("Edicao = GETDATE(),")};
+    for (int i = 0; i < colunas.size(); ++i)
+        linhas << colunas[i] + QStringLiteral(" = :") + colunas[i] +
+                      (i + 1 < colunas.size() ? QStringLiteral(",") : QString());
+    return linhas;
+}
+
+TPAFConsulta::TPAFConsulta(TConnection& connection, const QString& statement)
+    : m_dataSet(OpenQuery(connection, statement)) {}
+
+TPAFConsulta::~TPAFConsulta() {
+    if (m_dataSet) ReleaseCachedQuery(m_dataSet->tag);
+}
+
+bool TPAFConsulta::vazia() const {
+    return !m_dataSet || !m_dataSet->active() || m_dataSet->isEmpty();
+}
+
+void Executa(TStatement& statement, const QVariantMap& values, const QString& prefixo) {
+    try {
+        statement.executeNamed(values);
+    } catch (const EError& e) {
+        ShowStatementDiagnostics(e.message(), statement.text());
+        if (prefixo.isEmpty()) throw;
+        throw EDatabaseError(prefixo + e.message());
+    }
+}
+
+QVariant PrimeiroValor(const TStatement& statement) {
+    const TDataSet& result = statement.result();
+    if (!result.active() || result.isEmpty() || result.fieldCount() == 0) return QVariant();
+    return result.value(0);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Currency.h"
+#include "DateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+class TConnection;
+class TDataSet;
+class TStatement;
+
+// Values bound to the ledger's prepared statements: NULL is an empty QVariant.
+namespace PAFValor {
+inline QVariant NuloSeZero(qint64 value) {
+    return value == 0 ? QVariant() : QVariant(value);
+}
+inline QVariant NuloSeZero(double value) {
+    return value == 0 ? QVariant() : QVariant(value);
+}
+inline QVariant NuloSeZero(Currency value) {
+    return value.units() == 0 ? QVariant() : QVariant::fromValue(value);
+}
+inline QVariant NuloSeZero(TDateTime value) {
+    return value.isZero() ? QVariant() : QVariant::fromValue(value);
+}
+inline QVariant NuloSeVazio(const QString& value) {
+    return value.isEmpty() ? QVariant() : QVariant(value);
+}
+// A text written as a value: an empty one is '', never NULL.
+inline QVariant Texto(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+inline QVariant Moeda(Currency value) {
+    return QVariant::fromValue(value);
+}
+inline QVariant Data(TDateTime value) {
+    return QVariant::fromValue(value);
+}
+// A one-character column.
+inline QVariant Caractere(QChar value) {
+    return QString(value.isNull() ? QChar(u' ') : value);
+}
+} // namespace PAFValor
+
+// The expression that gives the identity the statement before it inserted, in the same
+// batch and scope: never one a trigger inserted elsewhere.
+QString IdentidadeInserida(int dialect);
+
+// a ^ b: the bitwise exclusive or, which SQLite writes as (a | b) - (a & b).
+QString BitXor(int dialect, const QString& a, const QString& b);
+
+// The statement lines joined as the ledger writes them (one clause per line).
+QString Linhas(const QStringList& lines);
+
+// "INSERT INTO tabela", "(c1, c2, ...)", "VALUES", "(v1, v2, ...);": the columns named in
+// agora take the server time (GETDATE()), every other one its parameter (":c").
+QString TextoDeInsert(const QString& tabela, const QStringList& colunas, const QStringList& agora);
+// "UPDATE tabela SET", "Edicao = GETDATE(),", then "c = :c," for each column (the last
+// without the comma); the caller adds the WHERE.
+QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas);
+
+// A query of the pool on a connection, released when the object goes away.
+class TPAFConsulta {
+public:
+    TPAFConsulta(TConnection& connection, const QString& statement);
+    ~TPAFConsulta();
+    TPAFConsulta(const TPAFConsulta&) = delete;
+    TPAFConsulta& operator=(const TPAFConsulta&) = delete;
+
+    TDataSet& operator*() const { return *m_dataSet; }
+    TDataSet* operator->() const { return m_dataSet; }
+    bool vazia() const;
+
+private:
+    TDataSet* m_dataSet = nullptr;
+};
+
+// Runs a prepared statement of the ledger. An error of the server comes back with prefixo
+// in front of its text (the table's name, "Pedidos : "), or unchanged when prefixo is empty.
+void Executa(TStatement& statement, const QVariantMap& values, const QString& prefixo = {});
+// The first value of the first row the statement returned (Null when none).
+QVariant PrimeiroValor(const TStatement& statement);

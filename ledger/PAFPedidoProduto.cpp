@@ -1,0 +1,195 @@
+#include "PAFPedidoProduto.h"
+
+#include "Db/Connection.h"
+#include "Funcoes.h"
+#include "PAFCodigos.h"
+#include "PAFComum.h"
+#include "PAFTransacao.h"
+
+using namespace PAFValor;
+
+namespace {
+
+const QStringList& colunas() {
+    static const QStringList c{
+        QStringLiteral("Status"),      QStringLiteral("PedidoID"),
+        QStringLiteral("Item"),        QStringLiteral("SubItem"),
+        QStringLiteral("ProdutoID"),   QStringLiteral("QDE"),
+        QStringLiteral("Fator"),       QStringLiteral("SetorID"),
+        QStringLiteral("Preco"),       QStringLiteral("Desconto"),
+        QStringLiteral("PrecoTotal"),  QStringLiteral("Taxa"),
+        QStringLiteral("ECFItem"),     QStringLiteral("Tributacao2"),
+        QStringLiteral("ICMS"),        QStringLiteral("ISS"),
+        QStringLiteral("CSTA"),        QStringLiteral("CSTB"),
+        QStringLiteral("CFOP"),        QStringLiteral("CSOSN"),
+        QStringLiteral("CSTPIS"),      QStringLiteral("CSTCOFINS"),
+        QStringLiteral("Bonificacao"), QStringLiteral("BonificacaoConclusao"),
+        QStringLiteral("Observacoes"), QStringLiteral("ProdutoOrigemID")};
+    return c;
+}
+
+} // namespace
+
+TPAFPedidoProduto::TPAFPedidoProduto(TConnection& connection) : m_connection(connection) {}
+
+TPAFPedidoProduto::~TPAFPedidoProduto() = default;
+
+void TPAFPedidoProduto::Clear() {
+    assign(TPAFInfoPedidoProduto());
+    m_PedidoProdutoID = 0;
+}
+
+void TPAFPedidoProduto::assign(const TPAFInfoPedidoProduto& item) {
+    Inclusao = item.Inclusao;
+    Edicao = item.Edicao;
+    Status = item.Status;
+    PedidoID = item.PedidoID;
+    Item = item.Item;
+    SubItem = item.SubItem;
+    ProdutoID = item.ProdutoID;
+    QDE = item.QDE;
+    Fator = item.Fator;
+    SetorID = item.SetorID;
+    Preco = item.Preco;
+    Desconto = item.Desconto;
+    PrecoTotal = item.PrecoTotal;
+    Taxa = quint16(item.Taxa);
+    ECFItem = item.ECFItem;
+    Tributacao2 = item.Tributacao2;
+    ICMS = item.ICMS;
+    ISS = item.ISS;
+    CSTA = item.CSTA;
+    CSTB = item.CSTB;
+    CFOP = item.CFOP;
+    CSOSN = item.CSOSN;
+    CSTPIS = item.CSTPIS;
+    CSTCOFINS = item.CSTCOFINS;
+    Bonificacao = item.Bonificacao;
+    BonificacaoConclusao = item.BonificacaoConclusao;
+    Observacoes = item.Observacoes;
+    ProdutoOrigemID = item.ProdutoOrigemID;
+}
+
+void TPAFPedidoProduto::Populate(const TDataSet& dsPedidoProduto) {
+    const TPAFInfoPedidoProduto item = LePedidoProduto(dsPedidoProduto);
+    assign(item);
+    m_PedidoProdutoID = item.PedidoProdutoID;
+}
+
+QString TPAFPedidoProduto::SelectSQL() {
+    return Linhas({QStringLiteral("SELECT *"), QStringLiteral("FROM vwPedidosProdutos"),
+                   QStringLiteral("WHERE PedidoProdutoID = :PedidoProdutoID")});
+}
+
+QString TPAFPedidoProduto::InsertSQL(int dialect) {
+    return Linhas({TextoDeInsert(QStringLiteral("vwPedidosProdutos"),
+                                 QStringList{QStringLiteral("Inclusao"), QStringLiteral("Edicao")} +
+                                     colunas(),
+                                 {QStringLiteral("Inclusao"), QStringLiteral("Edicao")}),
+                   QStringLiteral("SELECT ") + IdentidadeInserida(dialect) +
+                       QStringLiteral(" PedidoProdutoID;")});
+}
+
+QString TPAFPedidoProduto::UpdateSQL() {
+    return Linhas(TextoDeUpdate(QStringLiteral("vwPedidosProdutos"), colunas()) +
+                  QStringList{QStringLiteral("WHERE"),
+                              QStringLiteral("(PedidoProdutoID = :PedidoProdutoID);"),
+                              QStringLiteral("SELECT @@ROWCOUNT RowsAffected;")});
+}
+
+QString TPAFPedidoProduto::CancelaItemSQL(qint64 pedidoID, qint16 item) {
+    return Linhas({QStringLiteral("UPDATE vwPedidosProdutos SET"),
+                   QStringLiteral("Edicao = GETDATE(),"), QStringLiteral("Fator = 0"),
+                   QStringLiteral("WHERE"), QStringLiteral("(PedidoID = %1) AND").arg(pedidoID),
+                   QStringLiteral("(Item = %1);").arg(item)});
+}
+
+QString TPAFPedidoProduto::ConfirmaSQL(int dialect, qint64 pedidoID) {
+    const QString bit = QString::number(PAFStatus::AguardandoConfirmacao);
+    return Linhas({QStringLiteral("UPDATE vwPedidosProdutos SET"),
+                   QStringLiteral("Edicao = GETDATE(),"),
+                   QStringLiteral("Status = ") + BitXor(dialect, QStringLiteral("Status"), bit),
+                   QStringLiteral("WHERE"), QStringLiteral("(PedidoID = %1) AND").arg(pedidoID),
+                   QStringLiteral("(Fator <> 0) AND"),
+                   QStringLiteral("((Status & ") + bit + QStringLiteral(") > 0)")});
+}
+
+bool TPAFPedidoProduto::SelectByPedidoProduto(qint64 pedidoProdutoID) {
+    if (!m_select) m_select = std::make_unique<TStatement>(m_connection, SelectSQL());
+    Executa(*m_select, {{QStringLiteral("PedidoProdutoID"), pedidoProdutoID}});
+    const TDataSet& row = m_select->result();
+    if (!row.active() || row.isEmpty()) {
+        Clear();
+        return false;
+    }
+    Populate(row);
+    return true;
+}
+
+// On insert the optional columns are NULL when zero or empty; an update writes the values.
+QVariantMap TPAFPedidoProduto::values(bool nulos) const {
+    return {{QStringLiteral("Status"), Status},
+            {QStringLiteral("PedidoID"), PedidoID},
+            {QStringLiteral("Item"), Item},
+            {QStringLiteral("SubItem"), SubItem},
+            {QStringLiteral("ProdutoID"), ProdutoID},
+            {QStringLiteral("QDE"), QDE},
+            {QStringLiteral("Fator"), Fator},
+            {QStringLiteral("SetorID"), SetorID},
+            {QStringLiteral("Preco"), Moeda(Preco)},
+            {QStringLiteral("Desconto"), Moeda(Desconto)},
+            {QStringLiteral("PrecoTotal"), Moeda(PrecoTotal)},
+            {QStringLiteral("Taxa"), Taxa},
+            {QStringLiteral("ECFItem"), ECFItem},
+            {QStringLiteral("Tributacao2"), Texto(Tributacao2)},
+            {QStringLiteral("ICMS"), ICMS},
+            {QStringLiteral("ISS"), ISS},
+            {QStringLiteral("CSTA"), CSTA},
+            {QStringLiteral("CSTB"), CSTB},
+            {QStringLiteral("CFOP"), CFOP},
+            {QStringLiteral("CSOSN"), CSOSN},
+            {QStringLiteral("CSTPIS"), CSTPIS},
+            {QStringLiteral("CSTCOFINS"), CSTCOFINS},
+            {QStringLiteral("Bonificacao"), NuloSeZero(Bonificacao)},
+            {QStringLiteral("BonificacaoConclusao"), NuloSeZero(BonificacaoConclusao)},
+            {QStringLiteral("Observacoes"), nulos ? NuloSeVazio(Observacoes) : Texto(Observacoes)},
+            {QStringLiteral("ProdutoOrigemID"),
+             nulos ? NuloSeZero(ProdutoOrigemID) : QVariant(ProdutoOrigemID)},
+            {QStringLiteral("PedidoProdutoID"), m_PedidoProdutoID}};
+}
+
+void TPAFPedidoProduto::Insert() {
+    TPAFTransacao::Requerida(m_connection);
+    if (!m_insert)
+        m_insert = std::make_unique<TStatement>(m_connection, InsertSQL(m_connection.dialect()));
+    Executa(*m_insert, values(true), QStringLiteral("PedidosProdutos : "));
+    m_PedidoProdutoID = PrimeiroValor(*m_insert).toLongLong();
+    if (m_PedidoProdutoID == 0) RaiseAssertion(QStringLiteral("autoincremento não definido."));
+}
+
+void TPAFPedidoProduto::Insert(const TPAFInfoPedidoProduto& item) {
+    assign(item);
+    m_PedidoProdutoID = 0;
+    Insert();
+}
+
+void TPAFPedidoProduto::Insert(const TPAFInfoPedidoProdutos& itens) {
+    for (const TPAFInfoPedidoProduto& item : itens)
+        Insert(item);
+}
+
+void TPAFPedidoProduto::Update() {
+    TPAFTransacao::Requerida(m_connection);
+    if (!m_update) m_update = std::make_unique<TStatement>(m_connection, UpdateSQL());
+    Executa(*m_update, values(false));
+    if (PrimeiroValor(*m_update).toInt() != 1)
+        RaiseAssertion(QStringLiteral("não foi possível incluir."));
+}
+
+void TPAFPedidoProduto::CancelaItem(qint64 pedidoID, qint16 item) {
+    ExecuteSQL(m_connection, CancelaItemSQL(pedidoID, item));
+}
+
+void TPAFPedidoProduto::Confirma(qint64 pedidoID) {
+    ExecuteSQL(m_connection, ConfirmaSQL(m_connection.dialect(), pedidoID));
+}
