@@ -4,9 +4,15 @@
 #include "ImportacaoDePedidos.h"
 #include "PAFLancamento.h"
 #include "Referencias.h"
+#include "Schema.h"
 #include "ServicoPedidos.h"
 #include "SessionInfo.h"
 #include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -246,4 +252,108 @@ TEST_F(ImportacaoTest, OneQueryPerProductAcrossACycle) {
     };
     EXPECT_EQ(times("FROM vwProdutosPrecosDeVenda"), 2);
     EXPECT_EQ(times("FROM vwProdutosAmbientes"), 2);
+}
+
+// ---- Two importers on one database file ------------------------------------------------
+
+namespace {
+const char* const kStationDatabase = "QUIREL_IMPORT_DB";
+const char* const kStationName = "QUIREL_IMPORT_STATION";
+} // namespace
+
+// A station of its own, run as a child process by the test below: imports until the
+// inbox has stayed empty for a second.
+TEST(ImportStation, DISABLED_ImportsUntilTheInboxIsEmpty) {
+    const QString path = qEnvironmentVariable(kStationDatabase);
+    ASSERT_FALSE(path.isEmpty());
+    TConnection c(QStringLiteral("cnDefault"));
+    c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    c.open();
+    SetSessionConnection(&c);
+    const QString name = qEnvironmentVariable(kStationName);
+    ExecuteWithParams(QStringLiteral("INSERT INTO vwComputadores (ComputadorNome, "
+                                     "ComputadorNomeSO, UnidadeID) VALUES (:N, :N, 1)"),
+                      name);
+    SessionInfo().ComputerID = int(LastIdentity());
+    SessionInfo().ConnectionID = SessionInfo().ComputerID;
+    Lista lista;
+    TServicoPedidos servico([](TServicoPedidos&) {}, lista);
+    TImportacaoDePedidos importacao;
+    QElapsedTimer idle, total;
+    idle.start();
+    total.start();
+    while (idle.elapsed() < 1500 && total.elapsed() < 60000) {
+        const size_t before = lista.lines.size();
+        importacao.Importar(servico);
+        if (lista.lines.size() != before) idle.restart();
+        QThread::msleep(20);
+    }
+    LiberaPAFLancamento();
+    FinalizeQueryLayer();
+    SetSessionConnection(nullptr);
+}
+
+TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("loja.db"));
+    {
+        TConnection setup(QStringLiteral("cnPreparo"));
+        setup.setCreateScripts(SqliteSchemaScripts(true));
+        setup.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        setup.open();
+    }
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const char* name : {"ESTACAO1", "ESTACAO2"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kStationDatabase), path);
+        env.insert(QLatin1String(kStationName), QLatin1String(name));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=ImportStation.DISABLED_ImportsUntilTheInboxIsEmpty")});
+        ASSERT_TRUE(p->waitForStarted());
+        stations.push_back(std::move(p));
+    }
+    // The terminals' gateway: 60 orders of 1 to 3 rows over about two seconds.
+    TConnection gateway(QStringLiteral("cnGateway"));
+    gateway.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    gateway.open();
+    int rows = 0;
+    const qint64 products[] = {100, 120, 200, 201, 202};
+    for (int order = 0; order < 60; ++order) {
+        gateway.beginTrans();
+        const int lines = 1 + order % 3;
+        for (int i = 0; i < lines; ++i, ++rows)
+            ExecuteSQL(gateway,
+                       QStringLiteral(
+                           "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
+                           "VALUES (%1, 1, %2, 1, 1)")
+                           .arg(1 + order % 10)
+                           .arg(products[(order + i) % 5]));
+        gateway.commitTrans();
+        QThread::msleep(30);
+    }
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(90000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    const auto value = [&](const char* statement) {
+        return LookupValue(gateway, QString::fromUtf8(statement), QString(), QString(), QString(),
+                           QString(), QVariant())
+            .toInt();
+    };
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Remoto_Pedidos"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM vwPedidosProdutos WHERE SubItem = 0"), rows);
+    EXPECT_EQ(
+        value(
+            "SELECT COUNT(*) FROM vwPedidos P WHERE NOT EXISTS (SELECT 1 FROM vwPedidosProdutos I "
+            "WHERE I.PedidoID = P.PedidoID)"),
+        0);
+    // One open sale per table: neither station opened a second one beside the other's.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM vwLancamentos"), 10);
+    // Both stations took part.
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT ConexaoID) FROM vwPedidos"), 2);
 }
