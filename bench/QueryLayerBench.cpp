@@ -4,7 +4,6 @@
 #include "Funcoes.h"
 #include "Schema.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -67,11 +66,3 @@ void ParameterisedUpdate(benchmark::State& state) {
 BENCHMARK(ParameterisedUpdate);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -252,6 +252,9 @@ void TConnection::open() {
                 "Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
         if (!QFileInfo::exists(m_spec.databaseName)) createSqliteDatabase();
     }
+    ++m_generation;
+    m_queries.clear();
+    m_parsed.clear();
     if (!m_db.isValid()) m_db = QSqlDatabase::addDatabase(m_spec.driver, m_connectionName);
     m_db.setDatabaseName(m_spec.databaseName);
     if (m_spec.engine == TEngine::Sqlite)
@@ -344,6 +347,9 @@ void TConnection::createSqliteDatabase() {
 }
 
 void TConnection::close() {
+    ++m_generation;
+    m_queries.clear();
+    m_parsed.clear();
     if (m_db.isValid() && m_db.isOpen()) {
         if (inTransaction()) rollbackTrans();
         m_db.close();
@@ -424,11 +430,64 @@ void TConnection::beforeExecute(const QString& statement) {
 // ---- TStatement -------------------------------------------------------------------------
 
 struct TStatement::Part {
-    QString sql;         // as sent to the engine, "?" markers
-    QStringList markers; // the parameter name of each "?"
-    std::unique_ptr<QSqlQuery> query;
-    bool prepared = false;
+    QString sql;             // as sent to the engine, "?" markers
+    std::vector<int> values; // for each "?", the index of its parameter name
+    std::shared_ptr<QSqlQuery> query;
+    quint64 generation = 0; // the connection's opening the query was prepared on
 };
+
+// What a statement text becomes for an engine, parsed once per connection and text.
+struct TConnection::ParsedText {
+    QStringList names;
+    std::vector<std::pair<QString, std::vector<int>>> parts;
+};
+
+std::shared_ptr<const TConnection::ParsedText> TConnection::parsed(const QString& text) {
+    if (auto it = m_parsed.constFind(text); it != m_parsed.constEnd()) return *it;
+    auto result = std::make_shared<ParsedText>();
+    const bool sqlite = engine() == TEngine::Sqlite;
+    const QStringList statements = sqlite ? SqlText::SplitStatements(text) : QStringList{text};
+    for (const QString& s : statements) {
+        if (sqlite && SqlText::IsControlFlow(s))
+            throw EDatabaseError(
+                QStringLiteral(
+                    "Desculpe, o banco de dados SQLite não executa lotes com variáveis ou "
+                    "controle de fluxo:\r\n\r\n") +
+                s);
+        const SqlText::Placeholders p =
+            SqlText::ExtractPlaceholders(sqlite ? SqlText::TranslateForSqlite(s) : s);
+        std::vector<int> values;
+        values.reserve(size_t(p.markers.size()));
+        for (const QString& marker : p.markers) {
+            int index = -1;
+            for (int i = 0; i < result->names.size() && index < 0; ++i)
+                if (result->names[i].compare(marker, Qt::CaseInsensitive) == 0) index = i;
+            if (index < 0) {
+                index = int(result->names.size());
+                result->names << marker;
+            }
+            values.push_back(index);
+        }
+        result->parts.emplace_back(p.text, std::move(values));
+    }
+    if (m_parsed.size() > 1024) m_parsed.clear();
+    m_parsed.insert(text, result);
+    return result;
+}
+
+// The engine's prepared query of a text, shared by every statement of that text: each run
+// binds, executes, fetches everything and finishes before anyone else can run it.
+std::shared_ptr<QSqlQuery> TConnection::preparedQuery(const QString& sql) {
+    if (auto it = m_queries.constFind(sql); it != m_queries.constEnd()) return *it;
+    auto q = std::make_shared<QSqlQuery>(m_db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) throw EDatabaseError(engineError(q->lastError()));
+    if (m_queries.size() > 256)
+        for (auto it = m_queries.begin(); it != m_queries.end();)
+            it = it->use_count() == 1 ? m_queries.erase(it) : std::next(it);
+    m_queries.insert(sql, q);
+    return q;
+}
 
 TStatement::TStatement(TConnection& connection, const QString& text) : m_connection(&connection) {
     setText(text);
@@ -454,27 +513,12 @@ void TStatement::setText(const QString& text) {
 
 void TStatement::prepare() {
     m_parts.clear();
-    m_paramNames.clear();
-    const bool sqlite = m_connection->engine() == TEngine::Sqlite;
-    const QStringList statements = sqlite ? SqlText::SplitStatements(m_text) : QStringList{m_text};
-    for (const QString& s : statements) {
-        if (sqlite && SqlText::IsControlFlow(s))
-            throw EDatabaseError(
-                QStringLiteral(
-                    "Desculpe, o banco de dados SQLite não executa lotes com variáveis ou "
-                    "controle de fluxo:\r\n\r\n") +
-                s);
-        const SqlText::Placeholders p =
-            SqlText::ExtractPlaceholders(sqlite ? SqlText::TranslateForSqlite(s) : s);
+    const auto parsed = m_connection->parsed(m_text);
+    m_paramNames = parsed->names;
+    for (const auto& [sql, values] : parsed->parts) {
         auto part = std::make_unique<Part>();
-        part->sql = p.text;
-        part->markers = p.markers;
-        for (const QString& name : p.names) {
-            bool known = false;
-            for (const QString& n : std::as_const(m_paramNames))
-                if (n.compare(name, Qt::CaseInsensitive) == 0) known = true;
-            if (!known) m_paramNames << name;
-        }
+        part->sql = sql;
+        part->values = values;
         m_parts.push_back(std::move(part));
     }
     m_prepared = true;
@@ -487,21 +531,20 @@ const QStringList& TStatement::paramNames() {
 
 void TStatement::execute(const QVariantList& values) {
     if (!m_prepared) prepare();
-    run([&](const QString& name) {
-        for (int i = 0; i < m_paramNames.size(); ++i)
-            if (m_paramNames[i].compare(name, Qt::CaseInsensitive) == 0)
-                return i < values.size() ? values[i] : QVariant();
-        return QVariant();
-    });
+    run(values);
 }
 
 void TStatement::executeNamed(const QVariantMap& values) {
     if (!m_prepared) prepare();
-    run([&](const QString& name) {
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
-        return QVariant();
-    });
+    QHash<QString, QVariant> folded;
+    folded.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        folded.insert(it.key().toCaseFolded(), it.value());
+    QVariantList byIndex;
+    byIndex.reserve(m_paramNames.size());
+    for (const QString& name : std::as_const(m_paramNames))
+        byIndex << folded.value(name.toCaseFolded());
+    run(byIndex);
 }
 
 namespace {
@@ -529,7 +572,7 @@ void fetchInto(QSqlQuery& q, TDataSet& result) {
 }
 } // namespace
 
-void TStatement::run(const std::function<QVariant(const QString& name)>& valueOf) {
+void TStatement::run(const QVariantList& values) {
     TConnection& c = *m_connection;
     if (!c.connected())
         throw EDatabaseError(
@@ -542,19 +585,17 @@ void TStatement::run(const std::function<QVariant(const QString& name)>& valueOf
     m_result.clear();
     m_rowsAffected = 0;
     const TEngine engine = c.engine();
+    sqlite3* handle = c.sqliteHandle();
     for (auto& part : m_parts) {
-        if (!part->query) {
-            part->query = std::make_unique<QSqlQuery>(c.database());
-            part->query->setForwardOnly(true);
+        if (!part->query || part->generation != c.m_generation) {
+            part->query = c.preparedQuery(part->sql);
+            part->generation = c.m_generation;
         }
         QSqlQuery& q = *part->query;
-        if (!part->prepared) {
-            if (!q.prepare(part->sql)) throw EDatabaseError(engineError(q.lastError()));
-            part->prepared = true;
+        for (int i = 0; i < int(part->values.size()); ++i) {
+            const int v = part->values[size_t(i)];
+            q.bindValue(i, BindValue(v < values.size() ? values[v] : QVariant(), engine));
         }
-        for (int i = 0; i < part->markers.size(); ++i)
-            q.bindValue(i, BindValue(valueOf(part->markers[i]), engine));
-        sqlite3* handle = c.sqliteHandle();
         const int changesBefore = handle ? sqlite3_total_changes(handle) : 0;
         if (!q.exec()) {
             const QString error = engineError(q.lastError());

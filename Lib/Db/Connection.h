@@ -2,7 +2,9 @@
 
 #include "Db/DataSet.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -94,6 +96,9 @@ public:
 
 private:
     friend class TStatement;
+    struct ParsedText;
+    std::shared_ptr<const ParsedText> parsed(const QString& text);
+    std::shared_ptr<QSqlQuery> preparedQuery(const QString& sql);
     void beforeExecute(const QString& statement);
     void afterExecute() { --m_executing; }
     void createSqliteDatabase();
@@ -110,6 +115,10 @@ private:
     int m_commandTimeout = 30;
     int m_executing = 0;
     bool m_begunHere = false;
+    quint64 m_generation =
+        0; // counts openings and closings: prepared queries of older ones are stale
+    QHash<QString, std::shared_ptr<const ParsedText>> m_parsed;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
 };
 
 // One statement (or batch) of a connection, prepared once and run many times.
@@ -145,7 +154,7 @@ public:
 private:
     struct Part;
     void prepare();
-    void run(const std::function<QVariant(const QString& name)>& valueOf);
+    void run(const QVariantList& values);
 
     TConnection* m_connection;
     QString m_text;

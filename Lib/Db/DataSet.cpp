@@ -73,6 +73,7 @@ TDateTime TField::asDateTime() const {
 
 void TDataSet::setFields(std::vector<TFieldDef> fields) {
     m_fields = std::move(fields);
+    indexFields();
     m_rows.clear();
     m_visible.clear();
     m_recNo = 0;
@@ -85,6 +86,7 @@ void TDataSet::appendRow(QVariantList row) {
 
 void TDataSet::clear() {
     m_fields.clear();
+    m_fieldIndex.clear();
     m_rows.clear();
     m_visible.clear();
     m_recNo = 0;
@@ -93,6 +95,7 @@ void TDataSet::clear() {
 
 void TDataSet::takeResult(TDataSet& other) {
     m_fields = std::move(other.m_fields);
+    m_fieldIndex = std::move(other.m_fieldIndex);
     m_rows = std::move(other.m_rows);
     other.clear();
     setActive(true);
@@ -112,9 +115,16 @@ QStringList TDataSet::fieldNames() const {
 }
 
 int TDataSet::fieldIndex(const QString& name) const {
-    for (int i = 0; i < int(m_fields.size()); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    return m_fieldIndex.value(name.toCaseFolded(), -1);
+}
+
+void TDataSet::indexFields() {
+    m_fieldIndex.clear();
+    m_fieldIndex.reserve(qsizetype(m_fields.size()));
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        const QString key = m_fields[size_t(i)].name.toCaseFolded();
+        if (!m_fieldIndex.contains(key)) m_fieldIndex.insert(key, i);
+    }
 }
 
 TField TDataSet::field(int index) const {

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Dialect.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -101,9 +102,11 @@ public:
 
 private:
     void rebuildView();
+    void indexFields();
     int rowIndex() const;
 
     std::vector<TFieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex; // case-folded name -> first field of that name
     std::vector<QVariantList> m_rows;
     std::vector<int> m_visible;
     std::function<bool(const TDataSet&)> m_filter;
