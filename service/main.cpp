@@ -1,12 +1,25 @@
+#include "ApplicationErrors.h"
 #include "Errors.h"
 #include "Funcoes.h"
+#include "ImportarPedidos.h"
+#include "PAFLancamento.h"
+#include "ImporterLock.h"
+#include "Preferencias.h"
+#include "ServicoLog.h"
+#include "ServicoPedidos.h"
 #include "SessionInfo.h"
+#include "WidgetUserInterface.h"
 #include "dmDefault.h"
+#include "fmPRQuirel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -39,25 +52,99 @@ void installStopSignals(QCoreApplication& app) {
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
-T_dm::Options optionsFrom(const QStringList& args) {
-    T_dm::Options options;
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--ini") && i + 1 < args.size())
-            options.iniPath = QFileInfo(args[++i]).absoluteFilePath();
-        else if (!args[i].startsWith(QLatin1String("--")))
-            options.arguments << args[i];
+// The program's own options; everything else is the session's command line.
+struct ProgramOptions {
+    T_dm::Options session;
+    bool headless = false;
+    QString screenshot; // render the service window to this PNG file and end
+};
+
+ProgramOptions optionsFrom(int argc, char** argv) {
+    ProgramOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--ini") && i + 1 < argc)
+            options.session.iniPath =
+                QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+        else if (arg == QLatin1String("--screenshot") && i + 1 < argc)
+            options.screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+        else if (arg == QLatin1String("--headless"))
+            options.headless = true;
+        else if (!arg.startsWith(QLatin1String("--")))
+            options.session.arguments << arg;
     }
     return options;
+}
+
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// A few lines as the import lists its orders, for a picture of the window.
+void fillSampleLines(TListaPedidos& list) {
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const auto money = [&](double v) { return br.toString(v, 'f', 2); };
+    list.AddLine(8, QStringLiteral("Atendimento 12 - venda 1041 - pedido 5203"), {}, 0);
+    list.AddLine(9, QStringLiteral("014 PICANHA NA CHAPA (ao ponto)"),
+                 {money(89.9), QStringLiteral("1"), QStringLiteral("UN"), money(89.9)}, 1);
+    list.AddLine(9, QStringLiteral("001 REFRIGERANTE LATA"),
+                 {money(6), QStringLiteral("3"), QStringLiteral("UN"), money(18)}, 2);
+    list.AddLine(9, QStringLiteral("102 CHOPE CLARO 300 ML"),
+                 {money(9.5), QStringLiteral("2"), QStringLiteral("UN"), money(19)}, 3);
+    list.AddLine(8, QStringLiteral("Atendimento 7 - venda 1042 - pedido 5204"), {}, 0);
+    list.AddLine(9, QStringLiteral("033 FILÉ DE TILÁPIA"),
+                 {money(79), br.toString(0.35, 'f', 3), QStringLiteral("KG"), money(27.65)}, 4);
+    list.AddLine(9, QStringLiteral("051 ARROZ BRANCO (sem sal)"),
+                 {money(12), QStringLiteral("1"), QStringLiteral("UN"), money(12)}, 5);
+}
+
+// Renders the service window, running, with a few list lines, to a PNG file.
+int renderScreenshot(TServicoPedidos& servico, const QString& path) {
+    QTemporaryDir preferences; // the user's preferences stay as they are
+    TPreferencesPlace place;
+    place.folder = preferences.path() + QLatin1Char('/');
+    place.programFolder = place.folder;
+    place.baseName = QStringLiteral("screenshot");
+    SetPreferencesPlace(place);
+    T_fmPRQuirel window(servico);
+    servico.Iniciar();
+    fillSampleLines(window);
+    window.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const bool saved = window.grab().save(path, "PNG");
+    UserInterface::Log(saved ? QStringLiteral("Imagem gravada: ") + path
+                             : QStringLiteral("Não foi possível gravar a imagem: ") + path);
+    servico.Close();
+    return saved ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quirel"));
-    installStopSignals(app);
+    const ProgramOptions options = optionsFrom(argc, argv);
+    // A picture can always be rendered, with or without a display.
+    if (!options.screenshot.isEmpty() && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool widgets = !options.headless && (hasDisplay() || !options.screenshot.isEmpty());
 
-    auto module = std::make_unique<T_dmDefault>(optionsFrom(app.arguments()));
+    std::unique_ptr<QCoreApplication> app;
+    if (widgets)
+        app = std::make_unique<TGuardedApplication<QApplication>>(argc, argv);
+    else
+        app = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quirel"));
+    installStopSignals(*app);
+    // Windows only with a notification area to reach them; otherwise boxes become log lines.
+    const bool windows =
+        widgets && options.screenshot.isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+    if (windows) {
+        InstallWidgetUserInterface();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    auto module = std::make_unique<T_dmDefault>(options.session);
     try {
         module->create();
     } catch (const EAbort&) {
@@ -66,11 +153,47 @@ int main(int argc, char** argv) {
         ShowError(e.message());
         return 1;
     }
+    IniFile systemIni(options.session.iniPath.isEmpty()
+                          ? QDir(SessionInfo().ProgramFolder).filePath(QStringLiteral("System.ini"))
+                          : options.session.iniPath);
+    systemIni.load();
+    SetPreferencesPlace(SessionPreferencesPlace(systemIni));
     UserInterface::Log(QStringLiteral("Quirel em execução: computador %1, sessão %2, usuário %3.")
                            .arg(SessionInfo().ComputerID)
                            .arg(SessionInfo().ConnectionID)
                            .arg(SessionInfo().CurrentUser.Name));
-    const int code = app.exec();
+
+    // The same service runs with its window or, without a notification area, alone.
+    TServicoLog log;
+    auto servico = std::make_unique<TServicoPedidos>(ImportarPedidos, log);
+    log.watch(*servico);
+    TImporterLock lock(TImporterLock::IdentityOf(module->cnDefault.spec()),
+                       SessionInfo().OSComputerName);
+    servico->setImporterLock(&lock);
+
+    int code = 0;
+    if (!options.screenshot.isEmpty()) {
+        code = renderScreenshot(*servico, options.screenshot);
+    } else {
+        std::unique_ptr<T_fmPRQuirel> window;
+        QTimer timer;
+        if (windows) {
+            window = std::make_unique<T_fmPRQuirel>(*servico);
+        } else {
+            timer.setInterval(1000);
+            QObject::connect(&timer, &QTimer::timeout,
+                             [&servico] { RunGuarded([&servico] { servico->Tick(); }); });
+            servico->Created();
+            timer.start();
+        }
+        code = app->exec();
+        servico->Close();
+        window.reset();
+    }
+    servico.reset();
+    ClosePreferences();
+    // The shared sale object holds prepared statements of the session connection.
+    LiberaPAFLancamento();
     module.reset();
     UserInterface::Log(QStringLiteral("Quirel finalizado."));
     FinalizeQueryLayer();

@@ -853,6 +853,28 @@ CREATE TABLE vwPedidosProdutos (
 CREATE INDEX IX_vwPedidosProdutos_PedidoID_Item_SubItem ON vwPedidosProdutos (PedidoID, Item, SubItem);
 CREATE INDEX IX_vwPedidosProdutos_ProdutoID ON vwPedidosProdutos (ProdutoID);
 
+-- Production tickets that did not reach their printer: the finished document (printer bytes)
+-- of one ticket of an order, kept until it is delivered; one attempt per printer is due at
+-- ProximaTentativa. Copias is the number of copies still owed.
+CREATE TABLE vwImpressoesPendentes (
+  ImpressaoPendenteID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Inclusao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Edicao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  PedidoID INTEGER,
+  ImpressoraID INTEGER,
+  ImpressoraNome VARCHAR(60),
+  Configuracao VARCHAR(255),
+  Titulo VARCHAR(255),
+  Copias INTEGER DEFAULT 1,
+  Documento BLOB,
+  Tentativas INTEGER DEFAULT 0,
+  ProximaTentativa DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  UltimoErro VARCHAR(255),
+  CONSTRAINT FK_vwImpressoesPendentes_vwPedidos FOREIGN KEY (PedidoID) REFERENCES vwPedidos (PedidoID) ON DELETE CASCADE
+);
+CREATE INDEX IX_vwImpressoesPendentes_ImpressoraID ON vwImpressoesPendentes (ImpressoraID);
+CREATE INDEX IX_vwImpressoesPendentes_PedidoID ON vwImpressoesPendentes (PedidoID);
+
 -- Bill-check queue read by the cashier program.
 CREATE TABLE Conferencias (
   ConferenciaID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -919,6 +919,29 @@ CREATE INDEX [IX_vwPedidosProdutos_PedidoID_Item_SubItem] ON [vwPedidosProdutos]
 CREATE INDEX [IX_vwPedidosProdutos_ProdutoID] ON [vwPedidosProdutos] ([ProdutoID]);
 GO
 
+-- Production tickets that did not reach their printer: the finished document (printer bytes)
+-- of one ticket of an order, kept until it is delivered; one attempt per printer is due at
+-- ProximaTentativa. Copias is the number of copies still owed.
+CREATE TABLE [vwImpressoesPendentes] (
+  [ImpressaoPendenteID] BIGINT IDENTITY(1,1) NOT NULL,
+  [Inclusao] DATETIME NULL CONSTRAINT [DF_vwImpressoesPendentes_Inclusao] DEFAULT (GETDATE()),
+  [Edicao] DATETIME NULL CONSTRAINT [DF_vwImpressoesPendentes_Edicao] DEFAULT (GETDATE()),
+  [PedidoID] BIGINT NULL,
+  [ImpressoraID] SMALLINT NULL,
+  [ImpressoraNome] VARCHAR(60) NULL,
+  [Configuracao] VARCHAR(255) NULL,
+  [Titulo] VARCHAR(255) NULL,
+  [Copias] SMALLINT NULL CONSTRAINT [DF_vwImpressoesPendentes_Copias] DEFAULT (1),
+  [Documento] VARBINARY(MAX) NULL,
+  [Tentativas] INT NULL CONSTRAINT [DF_vwImpressoesPendentes_Tentativas] DEFAULT (0),
+  [ProximaTentativa] DATETIME NULL CONSTRAINT [DF_vwImpressoesPendentes_ProximaTentativa] DEFAULT (GETDATE()),
+  [UltimoErro] VARCHAR(255) NULL,
+  CONSTRAINT [PK_vwImpressoesPendentes] PRIMARY KEY ([ImpressaoPendenteID])
+);
+CREATE INDEX [IX_vwImpressoesPendentes_ImpressoraID] ON [vwImpressoesPendentes] ([ImpressoraID]);
+CREATE INDEX [IX_vwImpressoesPendentes_PedidoID] ON [vwImpressoesPendentes] ([PedidoID]);
+GO
+
 -- Bill-check queue read by the cashier program.
 CREATE TABLE [Conferencias] (
   [ConferenciaID] BIGINT IDENTITY(1,1) NOT NULL,
@@ -1112,6 +1135,7 @@ ALTER TABLE [vwLancamentosFormasDePagamento] ADD CONSTRAINT [FK_vwLancamentosFor
 ALTER TABLE [vwContas] ADD CONSTRAINT [FK_vwContas_vwLancamentos] FOREIGN KEY ([LancamentoID]) REFERENCES [vwLancamentos] ([LancamentoID]) ON DELETE CASCADE;
 ALTER TABLE [vwPedidos] ADD CONSTRAINT [FK_vwPedidos_vwLancamentos] FOREIGN KEY ([LancamentoID]) REFERENCES [vwLancamentos] ([LancamentoID]) ON DELETE CASCADE;
 ALTER TABLE [vwPedidosProdutos] ADD CONSTRAINT [FK_vwPedidosProdutos_vwPedidos] FOREIGN KEY ([PedidoID]) REFERENCES [vwPedidos] ([PedidoID]) ON DELETE CASCADE;
+ALTER TABLE [vwImpressoesPendentes] ADD CONSTRAINT [FK_vwImpressoesPendentes_vwPedidos] FOREIGN KEY ([PedidoID]) REFERENCES [vwPedidos] ([PedidoID]) ON DELETE CASCADE;
 ALTER TABLE [ReservasDeCartoesLancamentos] ADD CONSTRAINT [FK_ReservasDeCartoesLancamentos_ReservasDeCartoes] FOREIGN KEY ([ReservaDeCartaoID]) REFERENCES [ReservasDeCartoes] ([ReservaDeCartaoID]) ON DELETE CASCADE;
 GO
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <limits>
+
+// The rules of the base window that need no window: how a placement is stored, what a
+// typed character becomes, what a control's text must be, how a colour is lightened.
+
+// A window's placement as the preferences keep it (key "Window"): the state (0 normal,
+// 1 minimised, 2 maximised) and, for a normal window only, left, top, width and height.
+struct TWindowPlacement {
+    enum State { Normal = 0, Minimized = 1, Maximized = 2 };
+    int state = Normal;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool hasPosition = false; // the value carried left and top
+    bool hasSize = false;     // the value carried width and height
+
+    // Splits on "," (quote-aware); a token that is not a number reads as 0.
+    static TWindowPlacement parse(const QString& value);
+    QString text() const;
+};
+
+// The key of a list-view column's width: the list's name and the column's caption.
+QString ListViewKey(const QString& listName, const QString& caption);
+
+// The unaccented form of a text (ç gives c, Ã gives A); letters without one stay.
+QString FoldAccents(const QString& text);
+// What a typed character becomes: with forced upper case, the letters a-z, à-ö and ø-ÿ
+// are upper-cased; then, with accent removal, the character loses its accent.
+QChar TypedChar(QChar typed, bool upperCase, bool removeAccents);
+
+// The kinds of value ValidationError converts a control's text to.
+enum class TValueType { Text, Integer, Float };
+// "No range given" for ValidationError: the smallest positive double.
+constexpr double NoBound = std::numeric_limits<double>::denorm_min();
+// Why a control's text is not a valid value of its kind, or an empty text when it is:
+// an empty text asks for the field; a number is converted with the locale's settings;
+// with a range (maximum above NoBound) the value must lie inside it. The caption loses
+// every "&" and ":".
+QString ValidationError(const QString& text, const QString& caption, TValueType type,
+                        double minimum = NoBound, double maximum = NoBound,
+                        const QLocale& locale = QLocale());
+
+// A colour channel lightened to percent: trunc(255 - percent/100 * (255 - channel)).
+int LightenChannel(int channel, int percent);

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "FormRules.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QEvent;
+class QIcon;
+class QKeyEvent;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// How a window is framed: its placement is restored in full, by position only, or not.
+enum class TBorderStyle { Sizeable, Dialog, None };
+
+// Options of CtrlAccess, in bit order.
+enum TCtrlOption : int {
+    coKeepValues = 1,
+    coSetRequired = 2,
+    coReadOnly = 4,
+    coKeepAppearance = 8,
+    coFollowVisible = 16,
+};
+
+// The behaviour every window of the application shares, taken on by any QWidget window:
+// its placement and the widths of its list columns and grid columns kept in the
+// preferences file, the keyboard conventions (Enter and the arrows move between fields,
+// Esc undoes typing, Space steps dates, "." types the locale's separator, forced upper
+// case and accent removal), control access and stored values under the form's name.
+// The object is a child of its window; the window calls FormDestroy from its destructor.
+class T_fm : public QObject {
+    Q_OBJECT
+public:
+    // formName names the window's preferences section ("_fmPRQuirel").
+    T_fm(QWidget* window, QString formName);
+    ~T_fm() override;
+
+    QWidget* form() const { return m_form; }
+    const QString& formName() const { return m_formName; }
+
+    // When false, the window's placement is neither restored nor saved.
+    bool LoadPosition() const { return m_loadPosition; }
+    void setLoadPosition(bool value) { m_loadPosition = value; }
+    // The placement step of the first show has run (whether or not a value was found).
+    bool PositionLoaded() const { return m_positionLoaded; }
+    TBorderStyle BorderStyle() const;
+    void setBorderStyle(TBorderStyle style) { m_borderStyle = style; }
+
+    void BeginLoad() { ++m_loading; }
+    void EndLoad() { --m_loading; }
+    bool IsLoading() const { return m_loading > 0; }
+
+    // The last key or character the form's key handling saw (after translation).
+    int LastKey() const { return m_lastKey; }
+    bool OkPressed = false;
+    // Fired once, by the form setup after the first show, while the main window is visible.
+    std::function<void()> OnFormSetup;
+    // Consulted by the control access rule; setting handled skips the rule for a control.
+    std::function<void(QWidget* control, bool& handled)> OnSetCtrlProp;
+
+    // Values stored under the form's name (section) by identifier or control name.
+    QString ReadConfig(const QString& ident, const QString& defaultValue) const;
+    QString ReadConfig(const QString& ident, const char* defaultValue) const;
+    int ReadConfig(const QString& ident, int defaultValue) const;
+    bool ReadConfig(const QString& ident, bool defaultValue) const;
+    double ReadConfig(const QString& ident, double defaultValue) const;
+    void WriteConfig(const QString& ident, const QString& value, bool deleteEmpty = false);
+    void WriteConfig(const QString& ident, const char* value, bool deleteEmpty = false);
+    void WriteConfig(const QString& ident, int value, bool deleteEmpty = false);
+    void WriteConfig(const QString& ident, bool value);
+    void WriteConfig(const QString& ident, double value, bool deleteEmpty = false);
+
+    // Column widths of a list view: key = list name + column caption; a width of 0
+    // deletes its key.
+    void LoadListView(QTreeWidget* list) const;
+    void SaveListView(QTreeWidget* list);
+
+    // Enables the controls by the access rule and gives them the look of their access.
+    void CtrlAccess(const QList<QWidget*>& controls, bool access, int options = 0);
+    void CtrlReadAccess(const QList<QWidget*>& controls, bool access, int options = 0) {
+        CtrlAccess(controls, access, options | coReadOnly);
+    }
+
+    // The form setup (once per form); the main window sends it again after it has shown a
+    // child window with its drawing frozen.
+    void FormSetup();
+    // Saves the placement and the grid layouts (the window's destructor calls it).
+    void FormDestroy();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void restorePlacement();
+    void savePlacement();
+    void restoreGrids();
+    void storeGrids();
+    QString gridSection(const QTableView* view) const;
+    bool keyPress(QWidget* receiver, QKeyEvent* event);
+    bool advanceFocus(QWidget* from, bool backwards);
+    bool translateTyping(QWidget* receiver, QKeyEvent* event);
+
+    QWidget* m_form;
+    QString m_formName;
+    int m_loading = 0;
+    bool m_loadPosition = true;
+    bool m_positionLoaded = false;
+    std::optional<TBorderStyle> m_borderStyle;
+    int m_lastKey = 0;
+    bool m_setupHandled = false;
+    bool m_shown = false;
+    bool m_destroyed = false;
+};
+
+// The program's main window (the main-window base registers itself), or null.
+QWidget* MainForm();
+void SetMainForm(QWidget* window);
+// The base behaviour a window took on, or null.
+T_fm* FormOf(QWidget* window);
+
+// Brings the control into view (its tab pages, its scroll areas), focuses it and, with a
+// message, raises it.
+void ShowControlError(QWidget* control, const QString& message);
+// Checks an unbound control's text (ValidationError) and raises, focused, when it fails.
+void ValidateControl(QWidget* control, const QString& caption, TValueType type,
+                     double minimum = NoBound, double maximum = NoBound);
+// Creates a dialog under the hourglass, shows it modally unless it set its "tag" property
+// to -1 while it was created, and always releases it.
+void ShowFormModal(const std::function<QDialog*()>& create);
+// Sets a list line: caption, image, the texts of the other columns and its number.
+QTreeWidgetItem* SetListItem(QTreeWidgetItem* item, const QString& caption, const QIcon& image,
+                             const QStringList& subItems, qint64 data);
+// A vertical gradient behind every control of the form, from the base colour (invalid: the
+// form's) lightened to 25 % down to it lightened to 50 %.
+void AddGradientBackground(QWidget* form, QColor base = QColor());

@@ -1,0 +1,126 @@
+#include "fmAguarde.h"
+
+#include "Funcoes.h"
+#include "UserInterface.h"
+#include "fm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+struct WaitState {
+    QPointer<T_fmAguarde> window;
+    int depth = 0;
+    QString animation;
+    QString title;
+    QElapsedTimer lastRefresh;
+    QList<QPointer<QWidget>> disabled;
+};
+WaitState& state() {
+    static WaitState s;
+    return s;
+}
+
+// Below the main window when it is active, else below the active window, centred.
+void place(QWidget* w) {
+    QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!active || !screen) return;
+    const QRect s = screen->availableGeometry();
+    const int left = s.left() + (s.width() - w->width()) / 2;
+    const QRect a = active->frameGeometry();
+    const int top = active == MainForm() ? a.bottom() - w->height() - 16
+                                         : std::min(a.bottom() + 8, s.bottom() - w->height() - 32);
+    w->move(left, top);
+}
+} // namespace
+
+T_fmAguarde::T_fmAguarde()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("_fmAguarde"));
+    m_fm = new T_fm(this, objectName());
+    m_fm->setLoadPosition(false);
+    setWindowTitle(UserInterface::ApplicationTitle());
+    resize(300, 300);
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() + 2);
+    setFont(f);
+    lbTitulo = new QLabel(this);
+    lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
+    QFont bold = f;
+    bold.setBold(true);
+    lbTitulo->setFont(bold);
+    lbMensagem = new QLabel(this);
+    lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
+    lbMensagem->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbTitulo);
+    layout->addWidget(lbMensagem, 1);
+    place(this);
+}
+
+T_fmAguarde::~T_fmAguarde() {
+    m_fm->FormDestroy();
+}
+
+void T_fmAguarde::setTexts(const QString& title, const QString& message) {
+    lbTitulo->setText(title);
+    lbMensagem->setText(message);
+}
+
+QString T_fmAguarde::title() const {
+    return lbTitulo->text();
+}
+QString T_fmAguarde::message() const {
+    return lbMensagem->text();
+}
+
+void BeginWaitWindow() {
+    BeginWait();
+    WaitState& s = state();
+    s.depth = std::max(s.depth, 0) + 1;
+    s.lastRefresh.invalidate();
+    if (QWidget* main = MainForm()) main->repaint();
+}
+
+void UpdateWaitWindow(const QString& animation, const QString& title, const QString& message) {
+    WaitState& s = state();
+    if (s.window && animation == s.animation && title == s.title && s.lastRefresh.isValid() &&
+        s.lastRefresh.elapsed() < 500)
+        return;
+    s.animation = animation;
+    s.title = title;
+    if (!s.window) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isEnabled()) {
+                w->setEnabled(false);
+                s.disabled << w;
+            }
+        s.window = new T_fmAguarde;
+    }
+    s.window->show();
+    s.window->setTexts(title, message);
+    s.window->repaint();
+    QCoreApplication::processEvents();
+    s.lastRefresh.start();
+}
+
+void EndWaitWindow() {
+    EndWait();
+    WaitState& s = state();
+    if (--s.depth > 0) return;
+    for (const QPointer<QWidget>& w : s.disabled)
+        if (w) w->setEnabled(true);
+    s.disabled.clear();
+    delete s.window.data();
+    s.animation.clear();
+    s.title.clear();
+}
+
+T_fmAguarde* WaitWindow() {
+    return state().window.data();
+}

@@ -1,0 +1,260 @@
+#include "fmPRQuirel.h"
+
+#include "ApplicationErrors.h"
+#include "ImagensTerminal.h"
+#include "MenuPrincipal.h"
+#include "UserInterface.h"
+#include "fm.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kEntradaEnviar = QStringLiteral("meArqEnviar");
+
+struct Coluna {
+    const char* caption;
+    int width;
+    bool right;
+};
+constexpr Coluna kColunas[] = {{"Produto", 190, false},
+                               {"Preço", 64, true},
+                               {"Qde", 54, true},
+                               {"UN", 27, false},
+                               {"Preço Total", 72, true}};
+
+void setActionHint(QAction* action, const QString& hint) {
+    action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+    action->setStatusTip(hint.section(QLatin1Char('|'), 1));
+}
+
+} // namespace
+
+T_fmPRQuirel::T_fmPRQuirel(TServicoPedidos& servico, const QString& addOnFolder, QWidget* parent)
+    : T_fmPR(QStringLiteral("_fmPRQuirel"), false, parent), m_servico(servico),
+      m_previousList(&servico.lvPedidos()) {
+    if (!addOnFolder.isEmpty()) setAddOnFolder(addOnFolder);
+    setWindowTitle(QStringLiteral("Quirel"));
+    resize(1028, 461);
+    createList();
+    createActions();
+    ShowMainForm = false;
+    createTray();
+    FFlagClose = false;
+
+    meArqEnviar =
+        AddMenuEntry(MenuNames::Arquivo, 0, kEntradaEnviar, QStringLiteral("Enviar"),
+                     QStringLiteral("Enviar|Envia os itens do cardápio para o terminal desejado."),
+                     QKeySequence(QStringLiteral("Ctrl+F5")));
+    FormCreate();
+    // "Enviar" has no job in this program yet.
+    meArqEnviar->setEnabled(false);
+    statusPanel(1)->setFixedWidth(160);
+    fm()->LoadListView(lvPedidos);
+
+    followService();
+    m_servico.setLista(*this);
+    m_servico.Created();
+}
+
+T_fmPRQuirel::~T_fmPRQuirel() {
+    fm()->SaveListView(lvPedidos);
+    tray->hide();
+    m_servico.setLista(*m_previousList);
+}
+
+void T_fmPRQuirel::createList() {
+    lvPedidos = new QTreeWidget(this);
+    lvPedidos->setObjectName(QStringLiteral("lvPedidos"));
+    QStringList captions;
+    for (const Coluna& c : kColunas)
+        captions << QString::fromUtf8(c.caption);
+    lvPedidos->setHeaderLabels(captions);
+    for (int i = 0; i < int(std::size(kColunas)); ++i) {
+        lvPedidos->setColumnWidth(i, kColunas[i].width);
+        if (kColunas[i].right)
+            lvPedidos->headerItem()->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    lvPedidos->setRootIsDecorated(false);
+    lvPedidos->setUniformRowHeights(true);
+    lvPedidos->setFrameShape(QFrame::NoFrame);
+    lvPedidos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvPedidos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvPedidos->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvPedidos->header()->setSectionsClickable(false);
+    lvPedidos->header()->setStretchLastSection(false);
+    lvPedidos->setMinimumWidth(200);
+    lvPedidos->setIconSize(QSize(16, 16));
+    lvPedidos->setAutoFillBackground(true);
+    setCentralWidget(lvPedidos);
+}
+
+void T_fmPRQuirel::createActions() {
+    const auto action = [this](const char* name, const char* caption, const char* hint, int image) {
+        auto* a = new QAction(imTerminal(image), QString::fromUtf8(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        setActionHint(a, QString::fromUtf8(hint));
+        return a;
+    };
+    acConfiguracoes =
+        action("acConfiguracoes", "Configurações...", "Configurações|Configura o terminal.", 5);
+    acIniciar = action("acIniciar", "Iniciar", "Iniciar|Iniciar o serviço.", 6);
+    acParar = action("acParar", "Parar", "Parar|Parar o serviço.", 7);
+    acIniciar->setCheckable(true);
+    acParar->setCheckable(true);
+    // Grouped, and both may be up (before the first start).
+    m_startStop = new QActionGroup(this);
+    m_startStop->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    m_startStop->addAction(acIniciar);
+    m_startStop->addAction(acParar);
+    connect(acConfiguracoes, &QAction::triggered, this,
+            [this] { RunGuarded([this] { menuAction(MenuNames::ConGerais)->trigger(); }); });
+    connect(acIniciar, &QAction::triggered, this,
+            [this] { RunGuarded([this] { m_servico.Iniciar(); }); });
+    connect(acParar, &QAction::triggered, this,
+            [this] { RunGuarded([this] { m_servico.Parar(); }); });
+
+    tbPrincipal = addToolBar(QStringLiteral("Principal"));
+    tbPrincipal->setObjectName(QStringLiteral("tbPrincipal"));
+    tbPrincipal->setMovable(false);
+    tbPrincipal->setIconSize(QSize(16, 16));
+    tbPrincipal->addAction(acConfiguracoes);
+    tbPrincipal->addAction(acIniciar);
+    tbPrincipal->addAction(acParar);
+
+    pmOpcoes = new QMenu(this);
+    pmOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
+    meAbrirOQuirel =
+        pmOpcoes->addAction(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Abrir")));
+    meAbrirOQuirel->setObjectName(QStringLiteral("meAbrirOQuirel"));
+    pmOpcoes->setDefaultAction(meAbrirOQuirel);
+    pmOpcoes->addAction(acConfiguracoes);
+    pmOpcoes->addSeparator();
+    pmOpcoes->addAction(acIniciar);
+    pmOpcoes->addAction(acParar);
+    pmOpcoes->addSeparator();
+    meSobre = pmOpcoes->addAction(QStringLiteral("Sobre..."));
+    meSobre->setObjectName(QStringLiteral("meSobre"));
+    meSair = pmOpcoes->addAction(QStringLiteral("Sair"));
+    meSair->setObjectName(QStringLiteral("meSair"));
+    connect(meAbrirOQuirel, &QAction::triggered, this,
+            [this] { RunGuarded([this] { meAbrirOQuirelClick(); }); });
+    connect(meSobre, &QAction::triggered, this,
+            [this] { RunGuarded([this] { menuAction(MenuNames::AjuSobre)->trigger(); }); });
+    connect(meSair, &QAction::triggered, this, [this] { RunGuarded([this] { meSairClick(); }); });
+}
+
+void T_fmPRQuirel::createTray() {
+    tray = new QSystemTrayIcon(imTerminal(m_servico.IconIndex()), this);
+    tray->setObjectName(QStringLiteral("FNotifyIconData"));
+    tray->setToolTip(UserInterface::ApplicationTitle().left(127));
+    // The platform pops the menu up on the right button.
+    tray->setContextMenu(pmOpcoes);
+    connect(tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    RunGuarded([this] { meAbrirOQuirel->trigger(); });
+            });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) tray->show();
+}
+
+void T_fmPRQuirel::followService() {
+    connect(&m_servico, &TServicoPedidos::iconIndexChanged, this,
+            [this](int index) { tray->setIcon(imTerminal(index)); });
+    connect(&m_servico, &TServicoPedidos::listColourChanged, this, &T_fmPRQuirel::setListColour);
+    connect(&m_servico, &TServicoPedidos::started, this, [this] {
+        acIniciar->setChecked(true);
+        acParar->setChecked(false);
+    });
+    connect(&m_servico, &TServicoPedidos::stopped, this, [this] {
+        acIniciar->setChecked(false);
+        acParar->setChecked(true);
+    });
+    connect(&m_servico, &TServicoPedidos::startFailed, this, &T_fmPRQuirel::bringToFront);
+    connect(&m_servico, &TServicoPedidos::importerBusy, this, [this] {
+        tray->setToolTip(
+            UserInterface::ApplicationTitle().left(127) +
+            QStringLiteral("\nOutro Quirel já importa os pedidos deste banco de dados."));
+    });
+    tray->setIcon(imTerminal(m_servico.IconIndex()));
+}
+
+void T_fmPRQuirel::setListColour(bool running) {
+    QPalette p = lvPedidos->palette();
+    p.setColor(QPalette::Base, running ? QApplication::palette(lvPedidos).color(QPalette::Base)
+                                       : QColor(128, 0, 0));
+    lvPedidos->setPalette(p);
+}
+
+void T_fmPRQuirel::bringToFront() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void T_fmPRQuirel::AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
+                           qint64 data) {
+    auto* item = SetListItem(new QTreeWidgetItem(lvPedidos), caption, imTerminal(imageIndex),
+                             subItems, data);
+    for (int i = 0; i < int(std::size(kColunas)); ++i)
+        if (kColunas[i].right) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
+    // A line without values (an order's header) is read across the whole list.
+    item->setFirstColumnSpanned(subItems.isEmpty());
+    lvPedidos->scrollToItem(item);
+}
+
+void T_fmPRQuirel::tmPrincipalTimer() {
+    T_fmPR::tmPrincipalTimer();
+    m_servico.Tick();
+}
+
+void T_fmPRQuirel::meAbrirOQuirelClick() {
+    QString word;
+    if (isVisible()) {
+        hide();
+        word = QStringLiteral("Abrir");
+    } else {
+        show();
+        raise();
+        activateWindow();
+        word = QStringLiteral("Fechar");
+    }
+    meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(word));
+}
+
+void T_fmPRQuirel::meSairClick() {
+    UserInterface::Box box;
+    box.title = UserInterface::ApplicationTitle();
+    box.text = QStringLiteral("Você realmente deseja sair do sistema Quirel?");
+    box.icon = UserInterface::Icon::Warning;
+    box.buttons = UserInterface::Buttons::YesNo;
+    box.defaultAnswer = UserInterface::Answer::Yes;
+    FFlagClose = UserInterface::ShowBox(box) == UserInterface::Answer::Yes;
+    if (FFlagClose) close();
+}
+
+// The service instance ends before the new logon starts, so two never run side by side.
+void T_fmPRQuirel::Logoff() {
+    FFlagClose = true;
+    T_fmPR::Logoff();
+}
+
+bool T_fmPRQuirel::FormCloseQuery() {
+    if (!T_fmPR::FormCloseQuery()) return false;
+    if (FFlagClose) return true;
+    hide();
+    meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Abrir")));
+    return false;
+}
+
+void T_fmPRQuirel::FormClose() {
+    m_servico.Close();
+    T_fmPR::FormClose();
+}

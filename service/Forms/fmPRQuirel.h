@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ServicoPedidos.h"
+#include "fmPR.h"
+
+#include <QSystemTrayIcon>
+
+class QActionGroup;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+
+// The service window: hidden at start, an icon in the notification area with its menu,
+// the list of the orders taken (lvPedidos) and the tool bar that starts and stops the
+// service. The service itself (TServicoPedidos) runs the cycles; the window ticks it,
+// shows its states and answers the operator. Closing the window only hides it; the tray
+// menu's "Sair" asks and then ends the program.
+class T_fmPRQuirel : public T_fmPR, public TListaPedidos {
+    Q_OBJECT
+public:
+    explicit T_fmPRQuirel(TServicoPedidos& servico, const QString& addOnFolder = QString(),
+                          QWidget* parent = nullptr);
+    ~T_fmPRQuirel() override;
+
+    TServicoPedidos& servico() const { return m_servico; }
+
+    // A line of lvPedidos.
+    void AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
+                 qint64 data) override;
+
+    // Shows the window when it is hidden, hides it when it shows ("%s o Quirel").
+    void meAbrirOQuirelClick();
+    // Asks whether to leave; yes closes the window and ends the program.
+    void meSairClick();
+    void Logoff() override;
+
+    QTreeWidget* lvPedidos;
+    QToolBar* tbPrincipal;
+    QAction* acConfiguracoes;
+    QAction* acIniciar;
+    QAction* acParar;
+    QMenu* pmOpcoes;
+    QAction* meAbrirOQuirel;
+    QAction* meSobre;
+    QAction* meSair;
+    QAction* meArqEnviar;
+    QSystemTrayIcon* tray; // the icon in the notification area
+    bool FFlagClose = false;
+
+protected:
+    void tmPrincipalTimer() override;
+    bool FormCloseQuery() override;
+    void FormClose() override;
+
+private:
+    void createList();
+    void createActions();
+    void createTray();
+    void followService();
+    void setListColour(bool running);
+    void bringToFront();
+
+    TServicoPedidos& m_servico;
+    TListaPedidos* m_previousList; // the service's list before this window's, given back at the end
+    QActionGroup* m_startStop;
+};

@@ -1,0 +1,99 @@
+#include "ServicoPedidos.h"
+
+#include "Clock.h"
+#include "Funcoes.h"
+#include "FuncoesTerminal.h"
+#include "ImporterLock.h"
+
+#include <cstdlib>
+
+TServicoPedidos::TServicoPedidos(TCycle cycle, TListaPedidos& lista, QObject* parent)
+    : QObject(parent), m_cycle(std::move(cycle)), m_lista(&lista) {}
+
+TServicoPedidos::~TServicoPedidos() {
+    if (FQryIndexPedidos >= 0) ReleaseCachedQuery(FQryIndexPedidos);
+}
+
+void TServicoPedidos::ChangeIconIndex(quint8 index) {
+    if (index == m_iconIndex) return;
+    m_iconIndex = index;
+    Q_EMIT iconIndexChanged(index);
+}
+
+void TServicoPedidos::Tick() {
+    if (m_lastUpdate == Suspended) return;
+    if (m_lastUpdate == NotStarted) {
+        if (!m_created) return;
+        m_lastUpdate = Clock::Now();
+        try {
+            Iniciar();
+        } catch (...) {
+            Q_EMIT startFailed();
+            throw;
+        }
+        return;
+    }
+    if (m_inTimer || m_stopped) return;
+    const qint64 since = std::llabs(Clock::Now().totalMs() - m_lastUpdate.totalMs());
+    if (since < qint64(TerminalTimerSeconds()) * 1000) return;
+    runCycle();
+}
+
+void TServicoPedidos::runCycle() {
+    const TDateTime t = Clock::Now();
+    if (m_lock && !m_lock->acquire()) {
+        // Another importer of this database runs on this computer: try again later.
+        m_lastUpdate = t;
+        if (!m_busyNoticed) Q_EMIT importerBusy();
+        m_busyNoticed = true;
+        return;
+    }
+    ChangeIconIndex(3);
+    m_lastUpdate = Suspended;
+    m_inTimer = true;
+    const auto restore = [&] {
+        m_inTimer = false;
+        // A close during the cycle keeps the polling suspended.
+        m_lastUpdate = m_closing ? Suspended : t;
+        ChangeIconIndex(2);
+    };
+    try {
+        m_cycle(*this);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    Q_EMIT cycleRan();
+}
+
+void TServicoPedidos::Iniciar() {
+    const TDateTime kept = m_lastUpdate;
+    m_lastUpdate = Suspended;
+    try {
+        Q_EMIT listColourChanged(true);
+    } catch (...) {
+        m_lastUpdate = kept;
+        throw;
+    }
+    m_lastUpdate = kept;
+    ChangeIconIndex(2);
+    m_running = true;
+    m_stopped = false;
+    Q_EMIT started();
+}
+
+void TServicoPedidos::Parar() {
+    Q_EMIT listColourChanged(false);
+    ChangeIconIndex(1);
+    m_running = false;
+    m_stopped = true;
+    Q_EMIT stopped();
+}
+
+void TServicoPedidos::Close() {
+    if (m_closing) return;
+    m_closing = true;
+    m_lastUpdate = Suspended;
+    Q_EMIT closed();
+}

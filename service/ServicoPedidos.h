@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class TImporterLock;
+
+// The list of what the import did (the window's lvPedidos, or the log without one).
+class TListaPedidos {
+public:
+    virtual ~TListaPedidos() = default;
+    // One line: its image of imTerminal (8 an order, 9 an item), the text of the first
+    // column, those of the other columns, and the number it carries.
+    virtual void AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
+                         qint64 data) = 0;
+};
+
+// The order-intake service: its states, the cadence of its import cycles and their
+// re-entrancy guard. The window's timer (or, without windows, a plain timer) ticks it
+// every second; the window and the log follow its signals. Main thread only.
+//
+// LastUpdate is the start of the last cycle, or a marker: Suspended while a cycle runs,
+// while a start repaints the list and once closing began; NotStarted until the first
+// tick after creation, which starts the service by itself.
+class TServicoPedidos : public QObject {
+    Q_OBJECT
+public:
+    // One import cycle; it works on the service (its list, its query slot, its image).
+    using TCycle = std::function<void(TServicoPedidos&)>;
+
+    static constexpr TDateTime Suspended{-1.0};
+    static constexpr TDateTime NotStarted{0.0};
+
+    TServicoPedidos(TCycle cycle, TListaPedidos& lista, QObject* parent = nullptr);
+    // Releases the query slot of the cycle.
+    ~TServicoPedidos() override;
+
+    // What a cycle works on.
+    int FQryIndexPedidos = -1; // the slot of the query on Remoto_Pedidos
+    TListaPedidos& lvPedidos() { return *m_lista; }
+    void setLista(TListaPedidos& lista) { m_lista = &lista; }
+    // Shows image index of imTerminal in the tray; nothing when it is already shown.
+    void ChangeIconIndex(quint8 index);
+
+    quint8 IconIndex() const { return m_iconIndex; }
+    TDateTime LastUpdate() const { return m_lastUpdate; }
+    bool InTimer() const { return m_inTimer; }
+    bool Running() const { return m_running; } // "Iniciar" down
+    bool Stopped() const { return m_stopped; } // "Parar" down
+
+    // Cycles run only while this lock is held (taken on the first due cycle).
+    void setImporterLock(TImporterLock* lock) { m_lock = lock; }
+    // The window has finished its creation: the next tick may start the service.
+    void Created() { m_created = true; }
+
+    // One tick. What the start or a cycle raises goes on to the caller, after the state
+    // has been restored.
+    void Tick();
+    void Iniciar();
+    void Parar();
+    // No further cycle; a cycle running now finishes.
+    void Close();
+
+Q_SIGNALS:
+    void iconIndexChanged(int index);
+    // The list's background: the window's colour while running, dark red when stopped.
+    void listColourChanged(bool running);
+    void started();
+    void stopped();
+    // A start on the first tick raised: the window comes to the front.
+    void startFailed();
+    void cycleRan();
+    // Another process holds the lock: this one waits (said once).
+    void importerBusy();
+    void closed();
+
+private:
+    void runCycle();
+
+    TCycle m_cycle;
+    TListaPedidos* m_lista;
+    TImporterLock* m_lock = nullptr;
+    TDateTime m_lastUpdate = NotStarted;
+    quint8 m_iconIndex = 0;
+    bool m_inTimer = false;
+    bool m_running = false;
+    bool m_stopped = false;
+    bool m_created = false;
+    bool m_closing = false;
+    bool m_busyNoticed = false;
+};

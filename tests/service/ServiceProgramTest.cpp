@@ -1,0 +1,88 @@
+// The program as it runs unattended: without windows it logs its states; a second one on
+// the same database waits; and it renders its window to a picture on request.
+#include "Db/Connection.h"
+#include "ImporterLock.h"
+#include "SessionFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QSysInfo>
+
+#include <csignal>
+
+namespace {
+
+class ServiceProgramTest : public SessionFixture {
+protected:
+    std::unique_ptr<QProcess> launch(const QStringList& extra) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        QStringList args = extra;
+        args << QStringLiteral("--ini") << iniPath() << logonArguments();
+        p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+    // Waits until the program's log holds the text; the log read so far is kept.
+    static bool logs(QProcess& p, QByteArray& log, const char* text, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!log.contains(text)) {
+            if (t.elapsed() > ms) return false;
+            p.waitForReadyRead(100);
+            log += p.readAllStandardError();
+        }
+        return true;
+    }
+    static void stop(QProcess& p) {
+        ::kill(pid_t(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+    void TearDown() override {
+        TConnectionSpec spec;
+        spec.engine = TEngine::Sqlite;
+        spec.databaseName = databasePath();
+        QFile::remove(TImporterLock(TImporterLock::IdentityOf(spec), QSysInfo::machineHostName().left(15)).path());
+        SessionFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ServiceProgramTest, WithoutWindowsTheServiceLogsItsStatesAndASecondOneWaits) {
+    auto first = launch({QStringLiteral("--headless")});
+    QByteArray firstLog;
+    ASSERT_TRUE(logs(*first, firstLog, "Serviço iniciado.", 15000)) << firstLog.constData();
+    ASSERT_TRUE(logs(*first, firstLog, "Ciclo de importação executado.", 8000))
+        << firstLog.constData();
+
+    auto second = launch({QStringLiteral("--headless")});
+    QByteArray secondLog;
+    ASSERT_TRUE(logs(*second, secondLog, "Outro Quirel já importa", 15000))
+        << secondLog.constData();
+    EXPECT_FALSE(logs(*second, secondLog, "Ciclo de importação", 4000)) << secondLog.constData();
+
+    stop(*second);
+    stop(*first);
+    firstLog += first->readAllStandardError();
+    EXPECT_TRUE(firstLog.contains("Serviço encerrado.")) << firstLog.constData();
+}
+
+TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
+    const QString png = dir.filePath(QStringLiteral("quirel.png"));
+    auto p = launch({QStringLiteral("--screenshot"), png});
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1028, 461));
+    // The list has lines: its rows are not all of one colour.
+    QSet<QRgb> colours;
+    for (int x = 0; x < 400; ++x)
+        colours.insert(image.pixel(x, 95));
+    EXPECT_GT(colours.size(), 3);
+}
