@@ -23,7 +23,7 @@ void SessionFixture::SetUp() {
     QDir(dir.path()).mkpath(QStringLiteral("dados"));
     {
         TConnection setup(QStringLiteral("cnPreparo"));
-        setup.setCreateScripts(SqliteSchemaScripts(false));
+        setup.setCreateScripts(SqliteSchemaScripts(withDemo));
         setup.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + databasePath());
         setup.open();
         SetSessionConnection(&setup);

@@ -27,4 +27,5 @@ protected:
 
     QTemporaryDir dir;
     QStringList boxes;
+    bool withDemo = false; // the station's database carries the demo reference data
 };
