@@ -148,3 +148,41 @@ TEST_F(RobustezTest, MalformedRowsHaveTheirOutcomeAndTheGoodOnesGoThrough) {
     EXPECT_EQ(
         value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos WHERE Atendimento = 5")), 0);
 }
+
+TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {
+    auto service = launch();
+    auto db = openDatabase();
+    writeOrder(7, 2);
+    QElapsedTimer t;
+    t.start();
+    while (value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")) == 0 && t.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")), 1);
+
+    // Another program holds the database for three seconds while an order is waiting.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {databasePath()});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    holder.write(".timeout 30000\nBEGIN EXCLUSIVE;\nSELECT 1;\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    QProcess writer;
+    writer.start(QStringLiteral("sqlite3"), {databasePath()});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    writer.write(".timeout 30000\nINSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) "
+                 "VALUES (8, 1, 200, 1);\n");
+    writer.closeWriteChannel();
+    QThread::msleep(3000);
+    holder.write("COMMIT;\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(writer.waitForFinished(30000));
+
+    t.restart();
+    while (value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")) < 2 && t.elapsed() < 40000)
+        QThread::msleep(100);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")), 2);
+    EXPECT_EQ(service->state(), QProcess::Running) << "the service outlived the lock";
+    ::kill(pid_t(service->processId()), SIGTERM);
+    ASSERT_TRUE(service->waitForFinished(15000));
+    EXPECT_EQ(service->exitCode(), 0);
+}
