@@ -40,7 +40,9 @@ struct TImpressaoPendente {
 // printer is left alone for a pause that grows with its failures (10 s, doubling up to
 // 5 min), during which its new tickets are kept behind the older ones without trying it,
 // so a dead printer costs one bounded wait per pause and never holds up the other
-// printers. Everything lives in the database: a restart changes nothing. Main thread only.
+// printers. Everything lives in the database: a restart changes nothing, and of two
+// stations retrying one printer only the one that takes its tickets first sends them. Main
+// thread only.
 class TEntregaDeTickets {
 public:
     explicit TEntregaDeTickets(TConnection& connection) : m_connection(connection) {}
@@ -56,12 +58,14 @@ public:
     // True while a ticket of the order is kept.
     bool Pendente(qint64 pedidoID);
 
-    // The pause after a printer's n-th failure in a row.
-    static qint64 PausaMs(int falhas);
-
 private:
     struct Guardado;
+    // The pause after a printer's n-th failure in a row.
+    static qint64 PausaMs(int falhas);
     std::optional<TDateTime> proximaTentativa(qint16 impressoraID);
+    // Takes the printer's due tickets for this station: false when none is due, also when
+    // another station has just taken them.
+    bool reservar(qint16 impressoraID);
     void entregarImpressora(qint16 impressoraID);
     void guardar(const TTicketAEntregar& ticket, const QByteArray& documento, int tentativas,
                  TDateTime proxima, const QString& erro);
@@ -73,7 +77,8 @@ private:
 };
 
 // The cached printer object of a ticket's configuration, shown under the printer's name;
-// null when it cannot be created, with the reason in erro.
+// null, with the reason in erro, when it cannot be created or stands in for a queue that is
+// not installed by showing documents on screen.
 TTextPrinter* ImpressoraDoTicket(const QString& configuracao, const QString& nome, QString& erro);
 
 // Each import cycle calls it: the kept tickets whose printer is due are sent again on the

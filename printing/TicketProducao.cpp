@@ -27,10 +27,10 @@ QString aligned(const QString& left, const QString& right, int width) {
 
 QString quantidade(double qde, const QString& un) {
     const QString unit = un.trimmed().toUpper();
-    const bool measured = unit == QLatin1String("KG") || unit == QLatin1String("LT") ||
-                          unit == QLatin1String("ML");
-    return FormatFloat(measured ? QStringLiteral(",0.000;(,0.000);-") : QStringLiteral(",0.##;-,0.##"),
-                       qde);
+    const bool measured =
+        unit == QLatin1String("KG") || unit == QLatin1String("LT") || unit == QLatin1String("ML");
+    return FormatFloat(
+        measured ? QStringLiteral(",0.000;(,0.000);-") : QStringLiteral(",0.##;-,0.##"), qde);
 }
 
 // Composes one ticket; the printer's document is open while it runs.
@@ -47,12 +47,12 @@ public:
             p.NewLine(centred(QStringLiteral("> PEDIDO CANCELADO <"), p.ColumnsScaled(),
                               QLatin1Char('*')));
         if (reimpressao)
-            p.NewLine(centred(QStringLiteral(" REIMPRESSÃO "), p.ColumnsScaled(), QLatin1Char('*')));
-        p.NewLine(aligned(DescricaoDoAtendimento(primeira.Tipo, primeira.Atendimento,
-                                                 primeira.LancamentoID)
-                              .toUpper(),
-                          FormatFloat(QStringLiteral("00,000"), double(primeira.PedidoID)),
-                          p.ColumnsScaled()));
+            p.NewLine(
+                centred(QStringLiteral(" REIMPRESSÃO "), p.ColumnsScaled(), QLatin1Char('*')));
+        p.NewLine(aligned(
+            DescricaoDoAtendimento(primeira.Tipo, primeira.Atendimento, primeira.LancamentoID)
+                .toUpper(),
+            FormatFloat(QStringLiteral("00,000"), double(primeira.PedidoID)), p.ColumnsScaled()));
         p.Expand(esNone);
         p.NewLine(aligned(GetPAFInfoPessoa(primeira.VendedorID).PessoaNome,
                           QLatin1Char(' ') +
@@ -66,7 +66,8 @@ public:
                               p.ColumnsScaled()));
         }
         if (!primeira.Protocolo.isEmpty()) p.NewLine(QStringLiteral("PR: ") + primeira.Protocolo);
-        if (primeira.PacoteID > 0) p.NewLine(GetPAFInfoPacote(qint16(primeira.PacoteID)).PacoteNome);
+        if (primeira.PacoteID > 0)
+            p.NewLine(GetPAFInfoPacote(qint16(primeira.PacoteID)).PacoteNome);
     }
 
     void entrada(const TProProduto& e) {
@@ -76,13 +77,11 @@ public:
         const int indent = sem ? 4 : 0;
         QString primeiraLinha = sem ? QStringLiteral("*> SEM ") : QString();
         if (e.Natureza * e.Fator == 0) primeiraLinha = QStringLiteral("*CANCELADO >> ");
-        primeiraLinha += FormatFloat(QStringLiteral("#000"), double(e.ProdutoID)) +
-                         QStringLiteral(" - ") +
-                         (produto.ProdutoApelido.isEmpty() ? produto.ProdutoNome
-                                                           : produto.ProdutoApelido);
-        const QString segundaLinha =
-            QStringLiteral("  ") + quantidade(e.QDE, produto.UN) + QLatin1Char(' ') +
-            produto.UN.toUpper();
+        primeiraLinha +=
+            FormatFloat(QStringLiteral("#000"), double(e.ProdutoID)) + QStringLiteral(" - ") +
+            (produto.ProdutoApelido.isEmpty() ? produto.ProdutoNome : produto.ProdutoApelido);
+        const QString segundaLinha = QStringLiteral("  ") + quantidade(e.QDE, produto.UN) +
+                                     QLatin1Char(' ') + produto.UN.toUpper();
         p.Expand(esDouble);
         emPedacos(primeiraLinha, indent);
         emPedacos(segundaLinha, indent);

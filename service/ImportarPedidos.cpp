@@ -1,6 +1,60 @@
 #include "ImportarPedidos.h"
 
+#include "EntregasPendentes.h"
+#include "Errors.h"
+#include "Funcoes.h"
 #include "ImportacaoDePedidos.h"
+#include "PedidoProducao.h"
 #include "ServicoPedidos.h"
+#include "SessionInfo.h"
+#include "UserInterface.h"
 
-void ImportarPedidos(TServicoPedidos& servico) { Importacao().Importar(servico); }
+namespace {
+
+// Orders this computer posted whose tickets were never composed: the program ended between
+// committing an order and printing it. Their tickets go out now, once.
+void printOrdersLeftUnprinted() {
+    QString s;
+    AddLine(s, QStringLiteral("SELECT P.PedidoID"));
+    AddLine(s, QStringLiteral("FROM"));
+    AddLine(s, QStringLiteral("  vwPedidos P JOIN"));
+    AddLine(s, QStringLiteral("  vwConexoes C ON C.ConexaoID = P.ConexaoID"));
+    AddLine(s, QStringLiteral("WHERE"));
+    AddLine(s, QStringLiteral("  (P.Natureza = -1) AND"));
+    AddLine(s, QStringLiteral("  ((P.Status & 512) = 0) AND"));
+    AddLine(s, QStringLiteral("  (C.ComputadorID = ") + QString::number(SessionInfo().ComputerID) +
+                   QStringLiteral(") AND"));
+    AddLine(s, QStringLiteral("  (NOT EXISTS (SELECT 1 FROM vwImpressoesPendentes I WHERE "
+                              "I.PedidoID = P.PedidoID))"));
+    AddLine(s, QStringLiteral("ORDER BY P.PedidoID"));
+    std::vector<qint64> orders;
+    TDataSet* d = OpenQuery(s);
+    for (d->first(); !d->eof(); d->next())
+        orders.push_back(d->field(0).asInt64());
+    ReleaseCachedQuery(d->tag);
+    for (qint64 id : orders) {
+        UserInterface::Log(
+            QStringLiteral("Pedido %1 sem tickets de produção: imprimindo agora.").arg(id));
+        ImprimirProducaoDoPedido(id);
+    }
+}
+
+} // namespace
+
+void ImportarPedidos(TServicoPedidos& servico) {
+    static bool checked = false;
+    if (!checked) {
+        Importacao().setImpressao(ImprimirProducaoDoPedido);
+        checked = true;
+        try {
+            printOrdersLeftUnprinted();
+        } catch (const EError& e) {
+            // The orders of this cycle must not wait for old ones.
+            UserInterface::Log(QStringLiteral("Pedidos sem tickets não verificados: ") +
+                               e.message());
+        }
+    }
+    Importacao().Importar(servico);
+    // Tickets that could not be delivered are tried again, with a growing pause per printer.
+    EntregarPendentes();
+}

@@ -2,8 +2,9 @@
 #include "Errors.h"
 #include "Funcoes.h"
 #include "ImportarPedidos.h"
-#include "PAFLancamento.h"
 #include "ImporterLock.h"
+#include "PAFLancamento.h"
+#include "Permanencias.h"
 #include "Preferencias.h"
 #include "ServicoLog.h"
 #include "ServicoPedidos.h"
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
     TImporterLock lock(TImporterLock::IdentityOf(module->cnDefault.spec()),
                        SessionInfo().OSComputerName);
     servico->setImporterLock(&lock);
+    // The stay-time charges run while the program is idle, never during an import cycle.
+    TServicoPedidos* running = servico.get();
+    Permanencias().Instalar(*module, [running] { return running->InTimer(); });
 
     int code = 0;
     if (!options.screenshot.isEmpty()) {
@@ -190,6 +194,7 @@ int main(int argc, char** argv) {
         servico->Close();
         window.reset();
     }
+    module->onIdle = nullptr;
     servico.reset();
     ClosePreferences();
     // The shared sale object holds prepared statements of the session connection.

@@ -1,0 +1,190 @@
+#include "PedidoProducao.h"
+
+#include "Db/Connection.h"
+#include "Dialect.h"
+#include "EntregasPendentes.h"
+#include "Funcoes.h"
+#include "Referencias.h"
+#include "TextPrinter.h"
+#include "TicketProducao.h"
+#include "UserInterface.h"
+
+#include <memory>
+
+namespace {
+
+constexpr qint16 Impresso = 512; // order status: its tickets were printed
+// Quantities keep 4 decimals: less than half of the last one is nothing left.
+constexpr double NadaResta = 0.00005;
+
+QString selecao(int dialect, qint64 pedidoID, qint64 item) {
+    const QString impressora = DialectFor(dialect).IsNullExpr(QStringLiteral("A.ImpressoraID"),
+                                                              QStringLiteral("D.ImpressoraID"));
+    QString s;
+    AddLine(s, QStringLiteral("SELECT"));
+    AddLine(s, QStringLiteral("  L.LancamentoID, L.Tipo, L.Atendimento, L.ClienteID, V.PacoteID,"));
+    AddLine(s, QStringLiteral("  R.PedidoProdutoID, R.Item, R.SubItem, R.SetorID, P.Status, "
+                              "P.PedidoID, P.Natureza,"));
+    AddLine(s, QStringLiteral("  P.VendedorID, R.Status Status2, R.ProdutoID, R.QDE, "
+                              "R.Observacoes, R.ProdutoOrigemID,"));
+    AddLine(s, QStringLiteral("  R.Fator, ") + impressora + QStringLiteral(" ImpressoraID,"));
+    AddLine(s, QStringLiteral("  D.ImprimirSeparado, V.PacoteID, V.Protocolo, L.Memorando"));
+    AddLine(s, QStringLiteral("FROM"));
+    AddLine(s, QStringLiteral("  vwPedidos P JOIN"));
+    AddLine(s, QStringLiteral("  vwPedidosProdutos R ON P.PedidoID = R.PedidoID JOIN"));
+    AddLine(s, QStringLiteral("  vwProdutos D ON R.ProdutoID = D.ProdutoID JOIN"));
+    AddLine(s, QStringLiteral("  vwLancamentos L ON P.LancamentoID = L.LancamentoID LEFT JOIN"));
+    AddLine(s,
+            QStringLiteral("  vwLancamentosVendas V ON L.LancamentoID = V.LancamentoID LEFT JOIN"));
+    AddLine(s, QStringLiteral("  vwProdutosAmbientes A ON (A.ProdutoID = R.ProdutoID) AND "
+                              "(A.UnidadeID = P.UnidadeID) AND (A.AmbienteID = P.AmbienteID)"));
+    AddLine(s, QStringLiteral("WHERE"));
+    AddLineFmt(s, "  (P.PedidoID = %d) AND", {pedidoID});
+    if (item > 0) AddLineFmt(s, "  (R.Item = %d) AND", {item});
+    AddLine(s, QStringLiteral("  (") + impressora + QStringLiteral(" IS NOT NULL) AND"));
+    AddLine(s, QStringLiteral("  ((R.SubItem = 0) OR (D.ImprimirProducao = 1))"));
+    AddLine(s, QStringLiteral("ORDER BY"));
+    AddLine(s, QStringLiteral("  D.ImprimirSeparado, R.SetorID, ") + impressora +
+                   QStringLiteral(", R.PedidoProdutoID;"));
+    return s;
+}
+
+TProProduto entradaDaLinha(const TDataSet& d) {
+    const auto integer = [&](const char* name) {
+        return d.fieldByName(QString::fromLatin1(name)).asInt64();
+    };
+    TProProduto e;
+    e.PedidoProdutoID = integer("PedidoProdutoID");
+    e.ImprimirSeparado = d.fieldByName(QStringLiteral("ImprimirSeparado")).asBoolean();
+    e.ImpressoraID = qint16(integer("ImpressoraID"));
+    e.SetorID = qint16(integer("SetorID"));
+    e.LancamentoID = integer("LancamentoID");
+    e.Tipo = qint16(integer("Tipo"));
+    e.Atendimento = qint32(integer("Atendimento"));
+    e.ClienteID = d.fieldByName(QStringLiteral("ClienteID")).asString();
+    e.PacoteID = qint32(integer("PacoteID"));
+    e.Item = qint16(integer("Item"));
+    e.SubItem = qint16(integer("SubItem"));
+    e.Status = qint16(integer("Status"));
+    e.PedidoID = integer("PedidoID");
+    e.Natureza = qint16(integer("Natureza"));
+    e.VendedorID = integer("VendedorID");
+    e.Status2 = qint16(integer("Status2"));
+    e.ProdutoID = integer("ProdutoID");
+    e.Observacoes = d.fieldByName(QStringLiteral("Observacoes")).asString();
+    e.Fator = d.fieldByName(QStringLiteral("Fator")).asFloat();
+    e.QDE = d.fieldByName(QStringLiteral("QDE")).asFloat();
+    e.ItemOrigem = integer("ProdutoOrigemID");
+    e.Protocolo = d.fieldByName(QStringLiteral("Protocolo")).asString();
+    return e;
+}
+
+// One entry per row; a product printed separately gives one per unit and one of the
+// fraction left.
+TProProdutos entradas(TDataSet& d, QString& memorando) {
+    TProProdutos lista;
+    for (d.first(); !d.eof(); d.next()) {
+        const TProProduto linha = entradaDaLinha(d);
+        memorando = d.fieldByName(QStringLiteral("Memorando")).asString();
+        if (linha.ImpressoraID <= 0) continue;
+        const double passo = linha.ImprimirSeparado ? 1.0 : linha.QDE;
+        for (double q = linha.QDE; q > NadaResta; q -= passo) {
+            TProProduto e = linha;
+            e.QDE = qMin(passo, q);
+            lista.push_back(e);
+        }
+    }
+    return lista;
+}
+
+// A new ticket at each change of sector or printer, and for each entry printed
+// separately; the entries of a printer without a configuration are not printed.
+std::vector<TTicketProducao> tickets(const TProProdutos& entradas, const QString& memorando) {
+    std::vector<TTicketProducao> lista;
+    qint16 setor = 0;
+    qint16 impressora = 0;
+    bool temImpressora = false; // a current printer
+    bool aberto = false;        // the current printer has a ticket open
+    for (const TProProduto& e : entradas) {
+        if (e.ImprimirSeparado) setor = 0;
+        if (e.SetorID != setor) {
+            setor = e.SetorID;
+            temImpressora = false;
+        }
+        if (!temImpressora || e.ImpressoraID != impressora) {
+            impressora = e.ImpressoraID;
+            temImpressora = true;
+            const TPAFInfoImpressora info = GetPAFInfoImpressora(impressora);
+            aberto = !info.Configuracao.isEmpty();
+            if (aberto)
+                lista.push_back(
+                    {impressora, info.ImpressoraNome, info.Configuracao, {}, memorando});
+        }
+        if (aberto) lista.back().Entradas.push_back(e);
+    }
+    if (aberto) lista.back().Ultimo = true;
+    return lista;
+}
+
+void entregar(TEntregaDeTickets& entregas, qint64 pedidoID, const TTicketProducao& ticket) {
+    QString erro;
+    TTextPrinter* printer = ImpressoraDoTicket(ticket.Configuracao, ticket.ImpressoraNome, erro);
+    // Without a printer object the ticket is still composed for its model, on a stand-in
+    // that never delivers, so that it waits for the printer like any other.
+    std::unique_ptr<TTextPrinter> standIn;
+    if (!printer) {
+        const qsizetype semi = ticket.Configuracao.indexOf(QLatin1Char(';'));
+        standIn = std::make_unique<TTextPrinter>(
+            QStringLiteral("/dev/null") + (semi < 0 ? QString() : ticket.Configuracao.mid(semi)));
+    }
+    TTextPrinter& composer = printer ? *printer : *standIn;
+    const TTicketAEntregar a{pedidoID,
+                             ticket.ImpressoraID,
+                             ticket.ImpressoraNome,
+                             ticket.Configuracao,
+                             TituloDoTicket(ticket),
+                             composer.Copias()};
+    const QByteArray documento = ComporTicket(composer, ticket, false);
+    const QByteArray reimpressao = ComporTicket(composer, ticket, true);
+    entregas.Entregar(a, printer, erro, documento, reimpressao);
+}
+
+} // namespace
+
+void ImprimirPedidoProducao(TConnection& AConnection, bool, qint64 AItem, qint64 APedidoID) {
+    TProProdutos lista;
+    QString memorando;
+    TDataSet* d = OpenQuery(AConnection, selecao(AConnection.dialect(), APedidoID, AItem));
+    try {
+        lista = entradas(*d, memorando);
+    } catch (...) {
+        ReleaseCachedQuery(d->tag);
+        throw;
+    }
+    ReleaseCachedQuery(d->tag);
+
+    TEntregaDeTickets entregas(AConnection);
+    for (const TTicketProducao& ticket : tickets(lista, memorando))
+        entregar(entregas, APedidoID, ticket);
+    if (!entregas.Pendente(APedidoID)) MarcarPedidoImpresso(AConnection, APedidoID);
+}
+
+void ImprimirProducaoDoPedido(qint64 APedidoID) {
+    try {
+        ImprimirPedidoProducao(Session(), true, 0, APedidoID);
+    } catch (const std::exception& e) {
+        UserInterface::Log(QStringLiteral("Produção do pedido %1 não impressa: %2")
+                               .arg(APedidoID)
+                               .arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void MarcarPedidoImpresso(TConnection& AConnection, qint64 APedidoID) {
+    QString s;
+    AddLine(s, QStringLiteral("UPDATE vwPedidos SET"));
+    AddLine(s, QStringLiteral("  Edicao = GETDATE(),"));
+    AddLineFmt(s, "  Status = Status | %d", {Impresso});
+    AddLine(s, QStringLiteral("WHERE"));
+    AddLineFmt(s, "  (PedidoID = %d);", {APedidoID});
+    ExecuteSQL(AConnection, s, 1);
+}
