@@ -4,6 +4,7 @@
 #include "SessionFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -15,6 +16,24 @@ namespace {
 class RobustezTest : public SessionFixture {
 protected:
     RobustezTest() { withDemo = true; }
+    void SetUp() override {
+        SessionFixture::SetUp();
+        // The station's printers write into its own folder.
+        auto db = openDatabase();
+        ExecuteSQL(*db, QStringLiteral(
+                            "UPDATE vwImpressoras SET Configuracao = '%1/' || ImpressoraNome || "
+                            "'.prn;DRIVER=EPSON_POS;COLUNAS=42'")
+                            .arg(dir.path()));
+    }
+    // The tickets printed so far, by their footer line.
+    int ticketsPrinted() const {
+        int n = 0;
+        for (const char* name : {"COZINHA.prn", "BAR.prn"}) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            if (f.open(QIODevice::ReadOnly)) n += int(f.readAll().count("=== Quirel"));
+        }
+        return n;
+    }
 
     std::unique_ptr<QProcess> launch() {
         auto p = std::make_unique<QProcess>();
@@ -89,6 +108,16 @@ TEST_F(RobustezTest, KilledAtRandomWhileOrdersArriveNothingIsLostOrDoubled) {
                              "SELECT COUNT(*) FROM vwPedidos P WHERE NOT EXISTS "
                              "(SELECT 1 FROM vwPedidosProdutos I WHERE I.PedidoID = P.PedidoID)")),
               0);
+    // Every order's tickets reached their printers and the order is marked printed. A kill
+    // between a printer taking a ticket and the mark being written can print it once more.
+    const int expected =
+        value(*db, QStringLiteral("SELECT SUM(N) FROM (SELECT COUNT(DISTINCT SetorID) N FROM "
+                                  "vwPedidosProdutos WHERE SubItem = 0 GROUP BY PedidoID)"));
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos WHERE (Status & 512) = 0")),
+              0);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwImpressoesPendentes")), 0);
+    EXPECT_GE(ticketsPrinted(), expected);
+    EXPECT_LE(ticketsPrinted(), expected + 8);
     // At most one open sale per table, however often the service died while opening one.
     EXPECT_EQ(value(*db, QStringLiteral(
                              "SELECT COUNT(*) FROM (SELECT Atendimento FROM vwLancamentos "
