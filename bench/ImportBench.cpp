@@ -1,4 +1,5 @@
-// One import cycle of N inbox rows against the least any importer must write.
+// One import cycle of N inbox rows (tickets composed to "MEM:") against the least any
+// importer must write.
 //
 // The floor writes the same orders, items and row deletions directly, with prepared
 // statements, in one transaction. The benchmark prints rows per second of both, their
@@ -8,6 +9,7 @@
 #include "Funcoes.h"
 #include "ImportacaoDePedidos.h"
 #include "PAFLancamento.h"
+#include "PedidoProducao.h"
 #include "Referencias.h"
 #include "Schema.h"
 #include "ServicoPedidos.h"
@@ -52,6 +54,8 @@ struct Station {
                     "VALUES (1, %1, 17, 1)")
                     .arg(a));
         connection.commitTrans();
+        // Tickets are composed and kept in memory.
+        ExecuteSQL(QStringLiteral("UPDATE vwImpressoras SET Configuracao = 'MEM:;DRIVER=EPSON_POS;COLUNAS=42'"));
     }
     ~Station() {
         LiberaPAFLancamento();
@@ -89,6 +93,7 @@ void Import(benchmark::State& state) {
         Lista lista;
         TServicoPedidos servico([](TServicoPedidos&) {}, lista);
         TImportacaoDePedidos importacao;
+        importacao.setImpressao(ImprimirProducaoDoPedido);
         int statements = 0;
         station.connection.willExecute = [&](const QString&) { ++statements; };
         state.ResumeTiming();
