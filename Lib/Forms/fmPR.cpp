@@ -112,6 +112,10 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
 
 T_fmPR::~T_fmPR() {
     tmPrincipal.stop();
+    // The child windows go while the menus they update still exist.
+    m_destroying = true;
+    delete m_mdi;
+    m_mdi = nullptr;
     m_addOns.Close();
     m_fm->FormDestroy();
     if (MainForm() == this) SetMainForm(nullptr);
@@ -348,6 +352,7 @@ void T_fmPR::addMenuItems(QMenu* menu, const std::vector<TMenuItem>& items) {
 
 // The commands of the window menu work only with child windows open; the menu lists them.
 void T_fmPR::updateWindowMenu() {
+    if (m_destroying) return;
     const QList<QMdiSubWindow*> children = m_mdi ? m_mdi->subWindowList() : QList<QMdiSubWindow*>();
     for (const char* name : {"meJanCascata", "meJanLadoALadoV", "meJanLadoALadoH", "meJanOrganizar",
                              "meJanMinimizar", "meJanFechar"})

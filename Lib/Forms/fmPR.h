@@ -113,6 +113,7 @@ private:
     TAddOnLibraries m_addOns;
     QString m_addOnFolder;
     QMdiArea* m_mdi = nullptr;
+    bool m_destroying = false;
     QWidget* m_panel0 = nullptr;
     QHash<int, QLabel*> m_panels;
     QString m_statusText;
