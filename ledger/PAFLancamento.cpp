@@ -331,8 +331,28 @@ void TPAFLancamento::populate(const TDataSet& r) {
     Observacao = r[QStringLiteral("Observacao")].asString();
 }
 
+bool TPAFLancamento::select(std::unique_ptr<TStatement>& statement, const QStringList& where,
+                            const QVariantList& values) {
+    if (!statement) statement = std::make_unique<TStatement>(m_connection, SelectSQL(where));
+    try {
+        statement->execute(values);
+    } catch (const EError& e) {
+        ShowStatementDiagnostics(e.message(), statement->text());
+        throw;
+    }
+    TDataSet& linha = statement->result();
+    linha.first();
+    if (!linha.active() || linha.isEmpty()) {
+        Clear();
+        return false;
+    }
+    populate(linha);
+    return true;
+}
+
 bool TPAFLancamento::SelectByLancamentoID(qint64 lancamentoID) {
-    return select({QStringLiteral("(L.LancamentoID = %1);").arg(lancamentoID)});
+    return select(m_selectPorID, {QStringLiteral("(L.LancamentoID = :LancamentoID);")},
+                  {lancamentoID});
 }
 
 bool TPAFLancamento::SelectByDocumentoFiscalID(qint64 documentoFiscalID) {
@@ -340,15 +360,18 @@ bool TPAFLancamento::SelectByDocumentoFiscalID(qint64 documentoFiscalID) {
 }
 
 bool TPAFLancamento::SelectVendaPendenteByLancamentoID(qint64 lancamentoID) {
-    QStringList where;
+    // Prepared once per object: the import asks this for every order it posts.
     if (IsLancamento(lancamentoID))
-        where << QStringLiteral("(L.LancamentoID = %1) AND").arg(lancamentoID)
-              << QStringLiteral("(L.Emissao IS NULL) AND");
-    else
-        where << QStringLiteral("(L.Emissao IS NULL) AND")
-              << QStringLiteral("(L.Atendimento = %1) AND").arg(lancamentoID);
-    where << QStringLiteral("(L.UnidadeID = %1)").arg(GetUnidadeID());
-    return select(where);
+        return select(m_pendentePorID,
+                      {QStringLiteral("(L.LancamentoID = :LancamentoID) AND"),
+                       QStringLiteral("(L.Emissao IS NULL) AND"),
+                       QStringLiteral("(L.UnidadeID = :UnidadeID)")},
+                      {lancamentoID, GetUnidadeID()});
+    return select(m_pendentePorAtendimento,
+                  {QStringLiteral("(L.Emissao IS NULL) AND"),
+                   QStringLiteral("(L.Atendimento = :Atendimento) AND"),
+                   QStringLiteral("(L.UnidadeID = :UnidadeID)")},
+                  {lancamentoID, GetUnidadeID()});
 }
 
 bool TPAFLancamento::SelectVendaByECFIDeCCF(qint16 ecfID, qint32 ccf) {

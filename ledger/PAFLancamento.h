@@ -213,6 +213,9 @@ public:
 
 private:
     bool select(const QStringList& where, const QString& order = QString());
+    // The same with the values bound to a statement kept prepared by the object.
+    bool select(std::unique_ptr<TStatement>& statement, const QStringList& where,
+                const QVariantList& values);
     void populate(const TDataSet& row);
     void readNota(const TDataSet& row);
     void insereVenda();
@@ -237,6 +240,9 @@ private:
     std::unique_ptr<TStatement> m_insertApartamento;
     std::unique_ptr<TStatement> m_update;
     std::unique_ptr<TStatement> m_updateVenda;
+    std::unique_ptr<TStatement> m_selectPorID;
+    std::unique_ptr<TStatement> m_pendentePorID;
+    std::unique_ptr<TStatement> m_pendentePorAtendimento;
 };
 
 // The sale object the order intake shares, created over the session connection on first use.
