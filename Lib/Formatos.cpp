@@ -1,10 +1,29 @@
 #include "Formatos.h"
 
 #include <QStringList>
+#include <climits>
 #include <cmath>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace {
+// The currency decimals of the system's monetary settings (2 when they say nothing).
+int systemCurrencyDecimals() {
+    locale_t locale = newlocale(LC_MONETARY_MASK, "", locale_t(0));
+    if (locale == locale_t(0)) return 2;
+    const char* digits = nl_langinfo_l(FRAC_DIGITS, locale);
+    const int value = digits ? static_cast<unsigned char>(digits[0]) : CHAR_MAX;
+    freelocale(locale);
+    return value == CHAR_MAX || value > 4 ? 2 : value;
+}
+} // namespace
 
 const TFormatSettings& DefaultFormatSettings() {
-    static const TFormatSettings settings;
+    static const TFormatSettings settings = [] {
+        TFormatSettings s;
+        s.currencyDecimals = systemCurrencyDecimals();
+        return s;
+    }();
     return settings;
 }
 

@@ -12,7 +12,8 @@ struct TFormatSettings {
     int currencyDecimals = 2;
 };
 
-// Brazilian settings: "1.234,56".
+// Brazilian separators ("1.234,56") and the currency decimals of the system's monetary
+// settings; every rounding to currency decimals uses these.
 const TFormatSettings& DefaultFormatSettings();
 
 // Formats a number by a format text of the form library: up to three sections separated

@@ -437,6 +437,13 @@ void ReleaseCachedQuery(int slotNumber) {
     slot.state = 0;
 }
 
+TOneOffQuery::~TOneOffQuery() {
+    try {
+        if (m_data) ReleaseCachedQuery(m_data->tag);
+    } catch (const EError&) {
+    }
+}
+
 int CachedQueryState(int slot) {
     if (slot < 1 || slot > CachedQueryLimit) return 0;
     return layer().pool[slot].state;

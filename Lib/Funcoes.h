@@ -80,6 +80,27 @@ TDataSet* OpenCachedQuery(TConnection& connection, int& slot, const QVariant& pa
 TDataSet* OpenQuery(const QString& statement);
 TDataSet* OpenQuery(TConnection& connection, const QString& statement);
 void ReleaseCachedQuery(int slot);
+
+// A one-off query whose pool slot is released on every way out.
+class TOneOffQuery {
+public:
+    explicit TOneOffQuery(const QString& statement, TConnection* connection = nullptr)
+        : m_data(connection ? OpenQuery(*connection, statement) : OpenQuery(statement)) {}
+    TOneOffQuery(TConnection& connection, const QString& statement)
+        : TOneOffQuery(statement, &connection) {}
+    ~TOneOffQuery();
+    TOneOffQuery(const TOneOffQuery&) = delete;
+    TOneOffQuery& operator=(const TOneOffQuery&) = delete;
+
+    // The result, or null when the statement returned no row.
+    const TDataSet* row() const { return empty() ? nullptr : m_data; }
+    bool empty() const { return !m_data || !m_data->active() || m_data->isEmpty(); }
+    TDataSet& operator*() const { return *m_data; }
+    TDataSet* operator->() const { return m_data; }
+
+private:
+    TDataSet* m_data;
+};
 // The state of a slot (0 free, 1 re-queried select, 2 reopened select, 3 command).
 int CachedQueryState(int slot);
 

@@ -100,14 +100,12 @@ bool IsAutoIncrement(const QString& table) {
                           QStringLiteral("(type = 'table') AND (name = ") + QuoteText(base) +
                               QStringLiteral(" COLLATE NOCASE)")))
             return false;
-        TDataSet* d = OpenQuery(QStringLiteral("SELECT type, pk FROM pragma_table_info(") +
-                                QuoteText(base) + QStringLiteral(") WHERE pk > 0"));
-        const bool rowid = d && d->recordCount() == 1 &&
-                           d->fieldByName(QStringLiteral("type"))
-                                   .asString()
-                                   .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        if (d) ReleaseCachedQuery(d->tag);
-        return rowid;
+        TOneOffQuery d(QStringLiteral("SELECT type, pk FROM pragma_table_info(") + QuoteText(base) +
+                       QStringLiteral(") WHERE pk > 0"));
+        return d->recordCount() == 1 &&
+               d->fieldByName(QStringLiteral("type"))
+                       .asString()
+                       .compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
     }
     default:
         return false;
@@ -140,10 +138,9 @@ void ForeignKeys(const QString& table, QStringList& list) {
     default:
         return;
     }
-    TDataSet* d = OpenQuery(statement);
+    TOneOffQuery d(statement);
     for (d->first(); !d->eof(); d->next())
         list << d->field(0).asString() + QStringLiteral(";") + d->field(1).asString();
-    ReleaseCachedQuery(d->tag);
 }
 
 QStringList PrimaryKeyFields(const QString& table) {
@@ -166,10 +163,9 @@ QStringList PrimaryKeyFields(const QString& table) {
         return {};
     }
     QStringList fields;
-    TDataSet* d = OpenQuery(statement);
+    TOneOffQuery d(statement);
     for (d->first(); !d->eof(); d->next())
         fields << d->field(0).asString();
-    ReleaseCachedQuery(d->tag);
     return fields;
 }
 

@@ -37,27 +37,6 @@ private:
     int m_emptyAt;
 };
 
-// A one-off query whose pool slot is released on every way out.
-class TOneOffQuery {
-public:
-    explicit TOneOffQuery(const QString& statement, TConnection* connection = nullptr)
-        : m_data(connection ? OpenQuery(*connection, statement) : OpenQuery(statement)) {}
-    ~TOneOffQuery() {
-        try {
-            if (m_data) ReleaseCachedQuery(m_data->tag);
-        } catch (const EError&) {
-        }
-    }
-    TOneOffQuery(const TOneOffQuery&) = delete;
-    TOneOffQuery& operator=(const TOneOffQuery&) = delete;
-
-    // The result, or null when the statement returned no row.
-    const TDataSet* row() const { return m_data && !m_data->isEmpty() ? m_data : nullptr; }
-
-private:
-    TDataSet* m_data;
-};
-
 // A prepared statement kept in the query pool for the life of the process.
 class TKeptStatement {
 public:

@@ -1,21 +1,12 @@
 #include "PAFArredondamento.h"
 
+#include "Formatos.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace {
-
-int decimaisDoSistema() {
-    locale_t locale = newlocale(LC_MONETARY_MASK, "", locale_t(0));
-    if (locale == locale_t(0)) return 2;
-    const char* digits = nl_langinfo_l(FRAC_DIGITS, locale);
-    const int value = digits ? static_cast<unsigned char>(digits[0]) : CHAR_MAX;
-    freelocale(locale);
-    return value == CHAR_MAX || value > 4 ? 2 : value;
-}
 
 // n / d (d > 0) rounded half to even.
 std::int64_t divideMeioParaPar(__int128 n, __int128 d) {
@@ -30,8 +21,7 @@ std::int64_t divideMeioParaPar(__int128 n, __int128 d) {
 } // namespace
 
 int CasasDecimaisDaMoeda() {
-    static const int decimais = decimaisDoSistema();
-    return decimais;
+    return DefaultFormatSettings().currencyDecimals;
 }
 
 Currency ComissaoDoVendedor(double percentual, Currency base) {

@@ -41,17 +41,6 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas) {
     return linhas;
 }
 
-TPAFConsulta::TPAFConsulta(TConnection& connection, const QString& statement)
-    : m_dataSet(OpenQuery(connection, statement)) {}
-
-TPAFConsulta::~TPAFConsulta() {
-    if (m_dataSet) ReleaseCachedQuery(m_dataSet->tag);
-}
-
-bool TPAFConsulta::vazia() const {
-    return !m_dataSet || !m_dataSet->active() || m_dataSet->isEmpty();
-}
-
 void Executa(TStatement& statement, const QVariantMap& values, const QString& prefixo) {
     try {
         statement.executeNamed(values);

@@ -62,22 +62,6 @@ QString TextoDeInsert(const QString& tabela, const QStringList& colunas, const Q
 // without the comma); the caller adds the WHERE.
 QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas);
 
-// A query of the pool on a connection, released when the object goes away.
-class TPAFConsulta {
-public:
-    TPAFConsulta(TConnection& connection, const QString& statement);
-    ~TPAFConsulta();
-    TPAFConsulta(const TPAFConsulta&) = delete;
-    TPAFConsulta& operator=(const TPAFConsulta&) = delete;
-
-    TDataSet& operator*() const { return *m_dataSet; }
-    TDataSet* operator->() const { return m_dataSet; }
-    bool vazia() const;
-
-private:
-    TDataSet* m_dataSet = nullptr;
-};
-
 // Runs a prepared statement of the ledger. An error of the server comes back with prefixo
 // in front of its text (the table's name, "Pedidos : "), or unchanged when prefixo is empty.
 void Executa(TStatement& statement, const QVariantMap& values, const QString& prefixo = {});

@@ -147,17 +147,17 @@ int TPAFConferencia::execute(const QString& statement, int expectedRows) {
 
 qint64 TPAFConferencia::resolve(qint64 numero) {
     if (IsLancamento(numero)) return numero;
-    TPAFConsulta vendas(m_connection, AtendimentoSQL(GetUnidadeID(), numero));
-    if (vendas.vazia() || vendas->recordCount() != 1) return 0;
+    TOneOffQuery vendas(m_connection, AtendimentoSQL(GetUnidadeID(), numero));
+    if (vendas.empty() || vendas->recordCount() != 1) return 0;
     return vendas->field(0).asInt64();
 }
 
 bool TPAFConferencia::temLinhaDeVenda(qint64 lancamentoID) {
-    TPAFConsulta venda(
+    TOneOffQuery venda(
         m_connection,
         Linhas({QStringLiteral("SELECT COUNT(*)"), QStringLiteral("FROM vwLancamentosVendas"),
                 QStringLiteral("WHERE"), whereLancamento(lancamentoID)}));
-    return !venda.vazia() && venda->field(0).asInt64() > 0;
+    return !venda.empty() && venda->field(0).asInt64() > 0;
 }
 
 void TPAFConferencia::ConferenciaNaFila(qint64 lancamentoID, qint64 vendedorID,
@@ -218,8 +218,8 @@ void TPAFConferencia::Desbloquear(qint64 lancamentoID) {
 }
 
 bool TPAFConferencia::GetConferencia(qint64 lancamentoID, qint32& ecf, qint32& cer, qint32& coo) {
-    TPAFConsulta contadores(m_connection, ContadoresSQL(lancamentoID));
-    if (contadores.vazia()) {
+    TOneOffQuery contadores(m_connection, ContadoresSQL(lancamentoID));
+    if (contadores.empty()) {
         ecf = cer = coo = 0;
         return false;
     }
@@ -230,9 +230,9 @@ bool TPAFConferencia::GetConferencia(qint64 lancamentoID, qint32& ecf, qint32& c
 }
 
 bool TPAFConferencia::GetConferenciaImpressa(qint64 lancamentoID) {
-    TPAFConsulta status(
+    TOneOffQuery status(
         m_connection, Linhas({QStringLiteral("SELECT Status"), QStringLiteral("FROM vwLancamentos"),
                               QStringLiteral("WHERE"), whereLancamento(lancamentoID)}));
-    const int valor = status.vazia() ? 0 : status->field(0).asInteger();
+    const int valor = status.empty() ? 0 : status->field(0).asInteger();
     return PAFStatus::Tem(valor, PAFStatus::Conferido);
 }

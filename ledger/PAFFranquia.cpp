@@ -1,4 +1,5 @@
 #include "PAFFranquia.h"
+#include "Funcoes.h"
 
 #include "Db/DataSet.h"
 #include "Dialect.h"
@@ -38,7 +39,7 @@ QString TPAFFranquia::ComposicaoSQL(qint64 pacoteProdutoID, qint64 produtoID) {
 
 void TPAFFranquia::Carrega(qint16 pacoteID) {
     m_itens.clear();
-    TPAFConsulta linhas(m_connection, PacoteSQL(pacoteID));
+    TOneOffQuery linhas(m_connection, PacoteSQL(pacoteID));
     for (linhas->first(); !linhas->eof(); linhas->next()) {
         const qint64 produtoID = (*linhas)[QStringLiteral("ProdutoID")].asInt64();
         const double qde = (*linhas)[QStringLiteral("Qde")].asFloat();
@@ -56,7 +57,7 @@ void TPAFFranquia::Carrega(qint16 pacoteID) {
 
 void TPAFFranquia::Desconta(qint64 lancamentoID) {
     if (lancamentoID <= 0) return;
-    TPAFConsulta consumo(m_connection, ConsumoSQL(lancamentoID));
+    TOneOffQuery consumo(m_connection, ConsumoSQL(lancamentoID));
     for (consumo->first(); !consumo->eof(); consumo->next()) {
         TItem* item = procura((*consumo)[QStringLiteral("ProdutoID")].asInt64());
         if (item && !item->Excluido) item->Restante -= (*consumo)[QStringLiteral("Qde")].asFloat();
@@ -92,8 +93,8 @@ TPAFFranquia::TItem* TPAFFranquia::procura(qint64 produtoID) {
 bool TPAFFranquia::cobre(qint64 pacoteProdutoID, qint64 produtoID) {
     const auto chave = std::make_pair(pacoteProdutoID, produtoID);
     if (auto it = m_componentes.find(chave); it != m_componentes.end()) return it->second;
-    TPAFConsulta contagem(m_connection, ComposicaoSQL(pacoteProdutoID, produtoID));
-    const bool componente = !contagem.vazia() && contagem->field(0).asInt64() > 0;
+    TOneOffQuery contagem(m_connection, ComposicaoSQL(pacoteProdutoID, produtoID));
+    const bool componente = !contagem.empty() && contagem->field(0).asInt64() > 0;
     m_componentes.emplace(chave, componente);
     return componente;
 }

@@ -219,8 +219,8 @@ QString TPAFLancamento::SelectSQL(const QStringList& where, const QString& order
 }
 
 bool TPAFLancamento::select(const QStringList& where, const QString& order) {
-    TPAFConsulta linha(m_connection, SelectSQL(where, order));
-    if (linha.vazia()) {
+    TOneOffQuery linha(m_connection, SelectSQL(where, order));
+    if (linha.empty()) {
         Clear();
         return false;
     }
@@ -401,8 +401,8 @@ bool TPAFLancamento::GetPAFInfoLancamento(qint64 lancamentoID, TPAFInfoLancament
         s += condicaoDoAtendimento(lancamentoID, QString());
         s.last() += QLatin1Char(';');
     }
-    TPAFConsulta linha(m_connection, Linhas(s));
-    if (linha.vazia()) return false;
+    TOneOffQuery linha(m_connection, Linhas(s));
+    if (linha.empty()) return false;
     const TDataSet& r = *linha;
     info.LancamentoID = r[QStringLiteral("LancamentoID")].asInt64();
     info.Inclusao = r[QStringLiteral("Inclusao")].asDateTime();
@@ -440,11 +440,11 @@ bool TPAFLancamento::GetPAFInfoLancamento(qint64 lancamentoID, TPAFInfoLancament
 
     const QString id = QString::number(info.LancamentoID);
     if (PAFTipo::EVenda(info.Tipo)) {
-        TPAFConsulta venda(
+        TOneOffQuery venda(
             m_connection,
             Linhas({QStringLiteral("SELECT *"), QStringLiteral("FROM vwLancamentosVendas"),
                     QStringLiteral("WHERE LancamentoID = ") + id + QLatin1Char(';')}));
-        if (!venda.vazia()) {
+        if (!venda.empty()) {
             const TDataSet& v = *venda;
             info.Edicao = v[QStringLiteral("Edicao")].asDateTime();
             info.StatusVenda = qint16(v[QStringLiteral("Status")].asInteger());
@@ -480,12 +480,12 @@ bool TPAFLancamento::GetPAFInfoLancamento(qint64 lancamentoID, TPAFInfoLancament
     }
 
     const bool comOrigem = &m_connection != SessionConnection();
-    TPAFConsulta pedidos(m_connection,
+    TOneOffQuery pedidos(m_connection,
                          Linhas({QStringLiteral("SELECT *"), QStringLiteral("FROM vwPedidos"),
                                  QStringLiteral("WHERE LancamentoID = ") + id + QLatin1Char(';')}));
     for (pedidos->first(); !pedidos->eof(); pedidos->next()) {
         TPAFInfoPedido& pedido = info.APAFInfoPedido.emplace_back(LePedido(*pedidos, comOrigem));
-        TPAFConsulta itens(
+        TOneOffQuery itens(
             m_connection,
             Linhas({QStringLiteral("SELECT *"), QStringLiteral("FROM vwPedidosProdutos"),
                     QStringLiteral("WHERE PedidoID = %1;").arg(pedido.PedidoID)}));
@@ -518,8 +518,8 @@ quint8 TPAFLancamento::GetLancamentoTipo(qint64 lancamentoID) {
         s.last() += QStringLiteral(" AND");
         s << QStringLiteral("(Tipo BETWEEN 16 AND 64);");
     }
-    TPAFConsulta tipo(m_connection, Linhas(s));
-    return tipo.vazia() ? 0 : quint8(tipo->field(0).asInteger());
+    TOneOffQuery tipo(m_connection, Linhas(s));
+    return tipo.empty() ? 0 : quint8(tipo->field(0).asInteger());
 }
 
 bool TPAFLancamento::Exists(qint64 lancamentoID) {
@@ -765,11 +765,11 @@ void TPAFLancamento::IncluirPedidoProduto(qint64 lancamentoID, TPAFInfoPedido& p
 
 void TPAFLancamento::notaDe(qint64 lancamentoID) {
     if (m_notaDe == lancamentoID) return;
-    TPAFConsulta linha(m_connection,
+    TOneOffQuery linha(m_connection,
                        Linhas({QStringLiteral("SELECT *"), QStringLiteral("FROM vwLancamentos"),
                                QStringLiteral("WHERE"),
                                QStringLiteral("(LancamentoID = %1);").arg(lancamentoID)}));
-    if (linha.vazia()) RaiseWriteConflict(QStringLiteral("Registro não encontrado."));
+    if (linha.empty()) RaiseWriteConflict(QStringLiteral("Registro não encontrado."));
     readNota(*linha);
 }
 

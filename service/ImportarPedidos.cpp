@@ -28,10 +28,11 @@ void printOrdersLeftUnprinted() {
                               "I.PedidoID = P.PedidoID))"));
     AddLine(s, QStringLiteral("ORDER BY P.PedidoID"));
     std::vector<qint64> orders;
-    TDataSet* d = OpenQuery(s);
-    for (d->first(); !d->eof(); d->next())
-        orders.push_back(d->field(0).asInt64());
-    ReleaseCachedQuery(d->tag);
+    {
+        TOneOffQuery d(s);
+        for (d->first(); !d->eof(); d->next())
+            orders.push_back(d->field(0).asInt64());
+    }
     for (qint64 id : orders) {
         UserInterface::Log(
             QStringLiteral("Pedido %1 sem tickets de produção: imprimindo agora.").arg(id));
