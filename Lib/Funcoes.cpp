@@ -143,7 +143,12 @@ void ExecuteSQL(TConnection& connection, const QString& statement, int expectedR
 }
 
 void ExecuteWithParams(const QString& statement, const QVariant& parameters) {
-    TStatement& s = attach(layer().command, Session(), statement);
+    ExecuteWithParams(Session(), statement, parameters);
+}
+
+void ExecuteWithParams(TConnection& connection, const QString& statement,
+                       const QVariant& parameters, int expectedRows) {
+    TStatement& s = attach(layer().command, connection, statement);
     try {
         s.execute(parameterValues(parameters, int(s.paramNames().size())));
     } catch (const EError& e) {
@@ -151,6 +156,8 @@ void ExecuteWithParams(const QString& statement, const QVariant& parameters) {
         throw;
     }
     layer().rowsAffected = s.rowsAffected();
+    if (expectedRows > 0 && layer().rowsAffected != expectedRows)
+        RaiseWriteConflict(QStringLiteral("Registro não encontrado."));
 }
 
 namespace {
@@ -405,11 +412,12 @@ TDataSet* OpenQuery(const QString& statement) {
     return OpenQuery(Session(), statement);
 }
 
-TDataSet* OpenQuery(TConnection& connection, const QString& statement) {
+TDataSet* OpenQuery(TConnection& connection, const QString& statement,
+                    const QVariant& parameters) {
     int slot = -1;
     TDataSet* result = nullptr;
     try {
-        result = OpenCachedQuery(connection, slot, QVariant(), statement);
+        result = OpenCachedQuery(connection, slot, parameters, statement);
     } catch (...) {
         ReleaseCachedQuery(slot);
         throw;

@@ -47,6 +47,10 @@ void ExecuteSQL(const QString& statement, int expectedRows = 0, bool diagnostics
 void ExecuteSQL(TConnection& connection, const QString& statement, int expectedRows = 0,
                 bool diagnostics = true);
 void ExecuteWithParams(const QString& statement, const QVariant& parameters);
+// The same on a connection; with expectedRows > 0, another count of affected rows raises
+// the write-conflict error.
+void ExecuteWithParams(TConnection& connection, const QString& statement,
+                       const QVariant& parameters, int expectedRows = 0);
 
 // The value of the only field of the first row, a QVariantList of every field's value
 // when there are several, or Null when there is no row.
@@ -78,7 +82,8 @@ TDataSet* OpenCachedQuery(int& slot, const QVariant& parameters, const QString& 
 TDataSet* OpenCachedQuery(TConnection& connection, int& slot, const QVariant& parameters,
                           const QString& statement);
 TDataSet* OpenQuery(const QString& statement);
-TDataSet* OpenQuery(TConnection& connection, const QString& statement);
+TDataSet* OpenQuery(TConnection& connection, const QString& statement,
+                    const QVariant& parameters = QVariant());
 void ReleaseCachedQuery(int slot);
 
 // A one-off query whose pool slot is released on every way out.
@@ -86,8 +91,9 @@ class TOneOffQuery {
 public:
     explicit TOneOffQuery(const QString& statement, TConnection* connection = nullptr)
         : m_data(connection ? OpenQuery(*connection, statement) : OpenQuery(statement)) {}
-    TOneOffQuery(TConnection& connection, const QString& statement)
-        : TOneOffQuery(statement, &connection) {}
+    TOneOffQuery(TConnection& connection, const QString& statement,
+                 const QVariant& parameters = QVariant())
+        : m_data(OpenQuery(connection, statement, parameters)) {}
     ~TOneOffQuery();
     TOneOffQuery(const TOneOffQuery&) = delete;
     TOneOffQuery& operator=(const TOneOffQuery&) = delete;

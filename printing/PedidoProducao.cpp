@@ -17,7 +17,9 @@ constexpr qint16 Impresso = 512; // order status: its tickets were printed
 // Quantities keep 4 decimals: less than half of the last one is nothing left.
 constexpr double NadaResta = 0.00005;
 
-QString selecao(int dialect, qint64 pedidoID, qint64 item) {
+// The order (and, when one item is asked for, the item) are the parameters :PedidoID and
+// :Item.
+QString selecao(int dialect, bool umItem) {
     const QString impressora = DialectFor(dialect).IsNullExpr(QStringLiteral("A.ImpressoraID"),
                                                               QStringLiteral("D.ImpressoraID"));
     QString s;
@@ -39,8 +41,8 @@ QString selecao(int dialect, qint64 pedidoID, qint64 item) {
     AddLine(s, QStringLiteral("  vwProdutosAmbientes A ON (A.ProdutoID = R.ProdutoID) AND "
                               "(A.UnidadeID = P.UnidadeID) AND (A.AmbienteID = P.AmbienteID)"));
     AddLine(s, QStringLiteral("WHERE"));
-    AddLineFmt(s, "  (P.PedidoID = %d) AND", {pedidoID});
-    if (item > 0) AddLineFmt(s, "  (R.Item = %d) AND", {item});
+    AddLine(s, QStringLiteral("  (P.PedidoID = :PedidoID) AND"));
+    if (umItem) AddLine(s, QStringLiteral("  (R.Item = :Item) AND"));
     AddLine(s, QStringLiteral("  (") + impressora + QStringLiteral(" IS NOT NULL) AND"));
     AddLine(s, QStringLiteral("  ((R.SubItem = 0) OR (D.ImprimirProducao = 1))"));
     AddLine(s, QStringLiteral("ORDER BY"));
@@ -154,14 +156,12 @@ void entregar(TEntregaDeTickets& entregas, qint64 pedidoID, const TTicketProduca
 void ImprimirPedidoProducao(TConnection& AConnection, bool, qint64 AItem, qint64 APedidoID) {
     TProProdutos lista;
     QString memorando;
-    TDataSet* d = OpenQuery(AConnection, selecao(AConnection.dialect(), APedidoID, AItem));
-    try {
+    {
+        const bool umItem = AItem > 0;
+        TOneOffQuery d(AConnection, selecao(AConnection.dialect(), umItem),
+                       umItem ? QVariant(QVariantList{APedidoID, AItem}) : QVariant(APedidoID));
         lista = entradas(*d, memorando);
-    } catch (...) {
-        ReleaseCachedQuery(d->tag);
-        throw;
     }
-    ReleaseCachedQuery(d->tag);
 
     TEntregaDeTickets entregas(AConnection);
     for (const TTicketProducao& ticket : tickets(lista, memorando))
@@ -185,6 +185,6 @@ void MarcarPedidoImpresso(TConnection& AConnection, qint64 APedidoID) {
     AddLine(s, QStringLiteral("  Edicao = GETDATE(),"));
     AddLineFmt(s, "  Status = Status | %d", {Impresso});
     AddLine(s, QStringLiteral("WHERE"));
-    AddLineFmt(s, "  (PedidoID = %d);", {APedidoID});
-    ExecuteSQL(AConnection, s, 1);
+    AddLine(s, QStringLiteral("  (PedidoID = :PedidoID);"));
+    ExecuteWithParams(AConnection, s, APedidoID, 1);
 }

@@ -213,10 +213,8 @@ void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g)
                                    i.ProdutoID, i.Status, i.PedidoID);
             }
             // Exactly this row, or another importer took it: then nothing of this order stays.
-            ExecuteSQL(c,
-                       QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = ") +
-                           QString::number(r->codigo),
-                       1);
+            ExecuteWithParams(c, QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
+                              r->codigo, 1);
         }
         venda.Grant(pedido, itens);
         c.commitTrans();
@@ -236,8 +234,8 @@ void TImportacaoDePedidos::queueBillCheck(const Row& row) {
         venda.ConferenciaNaFila(
             lancamentoID, row.vendedor,
             GetPAFInfoComputador(SessionInfo().ComputerID).ConferenciaComputadorID);
-    ExecuteSQL(QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = ") +
-               QString::number(row.codigo));
+    ExecuteWithParams(QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
+                      row.codigo);
 }
 
 void TImportacaoDePedidos::report(const QString& key, const QString& message,

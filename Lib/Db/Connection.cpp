@@ -2,6 +2,7 @@
 
 #include "Db/SqlText.h"
 #include "Db/SqliteCompat.h"
+#include "Db/SqliteStatement.h"
 #include "Errors.h"
 #include "Funcoes.h"
 
@@ -252,9 +253,7 @@ void TConnection::open() {
                 "Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
         if (!QFileInfo::exists(m_spec.databaseName)) createSqliteDatabase();
     }
-    ++m_generation;
-    m_queries.clear();
-    m_parsed.clear();
+    forgetPrepared();
     if (!m_db.isValid()) m_db = QSqlDatabase::addDatabase(m_spec.driver, m_connectionName);
     m_db.setDatabaseName(m_spec.databaseName);
     if (m_spec.engine == TEngine::Sqlite)
@@ -346,10 +345,19 @@ void TConnection::createSqliteDatabase() {
         fail(QStringLiteral("não foi possível renomear o arquivo."));
 }
 
-void TConnection::close() {
+// Statements prepared on the handle go before the handle does; statements holding them
+// prepare again on the next opening.
+void TConnection::forgetPrepared() {
     ++m_generation;
     m_queries.clear();
     m_parsed.clear();
+    for (const auto& statement : std::as_const(m_sqliteStatements))
+        statement->finalize();
+    m_sqliteStatements.clear();
+}
+
+void TConnection::close() {
+    forgetPrepared();
     if (m_db.isValid() && m_db.isOpen()) {
         if (inTransaction()) rollbackTrans();
         m_db.close();
@@ -432,7 +440,8 @@ void TConnection::beforeExecute(const QString& statement) {
 struct TStatement::Part {
     QString sql;             // as sent to the engine, "?" markers
     std::vector<int> values; // for each "?", the index of its parameter name
-    std::shared_ptr<QSqlQuery> query;
+    std::shared_ptr<QSqlQuery> query;       // through the Qt driver
+    std::shared_ptr<TSqliteStatement> sqlite; // or on the SQLite handle
     quint64 generation = 0; // the connection's opening the query was prepared on
 };
 
@@ -489,6 +498,18 @@ std::shared_ptr<QSqlQuery> TConnection::preparedQuery(const QString& sql) {
     return q;
 }
 
+// The same for statements run on the SQLite handle itself.
+std::shared_ptr<TSqliteStatement> TConnection::preparedSqlite(const QString& sql) {
+    if (auto it = m_sqliteStatements.constFind(sql); it != m_sqliteStatements.constEnd())
+        return *it;
+    auto statement = std::make_shared<TSqliteStatement>(sqliteHandle(), sql);
+    if (m_sqliteStatements.size() > 256)
+        for (auto it = m_sqliteStatements.begin(); it != m_sqliteStatements.end();)
+            it = it->use_count() == 1 ? m_sqliteStatements.erase(it) : std::next(it);
+    m_sqliteStatements.insert(sql, statement);
+    return statement;
+}
+
 TStatement::TStatement(TConnection& connection, const QString& text) : m_connection(&connection) {
     setText(text);
 }
@@ -515,6 +536,9 @@ void TStatement::prepare() {
     m_parts.clear();
     const auto parsed = m_connection->parsed(m_text);
     m_paramNames = parsed->names;
+    m_paramIndex.clear();
+    for (int i = 0; i < int(m_paramNames.size()); ++i)
+        m_paramIndex.insert(m_paramNames[i], i);
     for (const auto& [sql, values] : parsed->parts) {
         auto part = std::make_unique<Part>();
         part->sql = sql;
@@ -536,14 +560,9 @@ void TStatement::execute(const QVariantList& values) {
 
 void TStatement::executeNamed(const QVariantMap& values) {
     if (!m_prepared) prepare();
-    QHash<QString, QVariant> folded;
-    folded.reserve(values.size());
+    QVariantList byIndex(m_paramNames.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        folded.insert(it.key().toCaseFolded(), it.value());
-    QVariantList byIndex;
-    byIndex.reserve(m_paramNames.size());
-    for (const QString& name : std::as_const(m_paramNames))
-        byIndex << folded.value(name.toCaseFolded());
+        if (const int i = m_paramIndex.value(it.key()); i >= 0) byIndex[i] = it.value();
     run(byIndex);
 }
 
@@ -587,16 +606,30 @@ void TStatement::run(const QVariantList& values) {
     const TEngine engine = c.engine();
     sqlite3* handle = c.sqliteHandle();
     for (auto& part : m_parts) {
-        if (!part->query || part->generation != c.m_generation) {
+        const bool stale = part->generation != c.m_generation;
+        if (handle && (stale || !part->sqlite)) {
+            part->sqlite = c.preparedSqlite(part->sql);
+            part->generation = c.m_generation;
+        } else if (!handle && (stale || !part->query)) {
             part->query = c.preparedQuery(part->sql);
             part->generation = c.m_generation;
         }
-        QSqlQuery& q = *part->query;
-        for (int i = 0; i < int(part->values.size()); ++i) {
-            const int v = part->values[size_t(i)];
-            q.bindValue(i, BindValue(v < values.size() ? values[v] : QVariant(), engine));
+        QVariantList bound;
+        bound.reserve(qsizetype(part->values.size()));
+        for (const int v : part->values)
+            bound.append(BindValue(v < values.size() ? values[v] : QVariant(), engine));
+        if (handle) {
+            const int changesBefore = sqlite3_total_changes(handle);
+            int changes = 0;
+            part->sqlite->run(bound, m_result, changes);
+            // A write through a view's triggers counts no row of its own: count theirs.
+            if (changes == 0) changes = sqlite3_total_changes(handle) - changesBefore;
+            if (changes >= 0) m_rowsAffected = changes;
+            continue;
         }
-        const int changesBefore = handle ? sqlite3_total_changes(handle) : 0;
+        QSqlQuery& q = *part->query;
+        for (int i = 0; i < bound.size(); ++i)
+            q.bindValue(i, bound[i]);
         if (!q.exec()) {
             const QString error = engineError(q.lastError());
             q.finish();
@@ -608,9 +641,7 @@ void TStatement::run(const QVariantList& values) {
                 fetchInto(q, m_result);
                 rows = true;
             } else if (!rows) {
-                int n = q.numRowsAffected();
-                // A write through a view's triggers counts no row of its own: count theirs.
-                if (n == 0 && handle) n = sqlite3_total_changes(handle) - changesBefore;
+                const int n = q.numRowsAffected();
                 if (n >= 0) m_rowsAffected = n;
             }
         } while (engine != TEngine::Sqlite && q.nextResult());

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+class TSqliteStatement;
 
 // The database engine behind a connection (what the statements really run on).
 enum class TEngine { None, Sqlite, SqlServer, Access, Other };
@@ -99,6 +100,8 @@ private:
     struct ParsedText;
     std::shared_ptr<const ParsedText> parsed(const QString& text);
     std::shared_ptr<QSqlQuery> preparedQuery(const QString& sql);
+    std::shared_ptr<TSqliteStatement> preparedSqlite(const QString& sql);
+    void forgetPrepared();
     void beforeExecute(const QString& statement);
     void afterExecute() { --m_executing; }
     void createSqliteDatabase();
@@ -119,6 +122,7 @@ private:
         0; // counts openings and closings: prepared queries of older ones are stale
     QHash<QString, std::shared_ptr<const ParsedText>> m_parsed;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
+    QHash<QString, std::shared_ptr<TSqliteStatement>> m_sqliteStatements;
 };
 
 // One statement (or batch) of a connection, prepared once and run many times.
@@ -159,6 +163,7 @@ private:
     TConnection* m_connection;
     QString m_text;
     QStringList m_paramNames;
+    TNameIndex m_paramIndex; // name (any case) -> position in m_paramNames
     std::vector<std::unique_ptr<Part>> m_parts;
     bool m_prepared = false;
     TDataSet m_result;

@@ -71,9 +71,27 @@ TDateTime TField::asDateTime() const {
 
 // ---- TDataSet -------------------------------------------------------------------------
 
+TFieldLayout::TFieldLayout(std::vector<TFieldDef> defs) : fields(std::move(defs)) {
+    index.reserve(fields.size());
+    for (int i = 0; i < int(fields.size()); ++i)
+        index.insert(fields[size_t(i)].name, i);
+}
+
+namespace {
+const std::shared_ptr<const TFieldLayout>& noFields() {
+    static const auto empty = std::make_shared<const TFieldLayout>(std::vector<TFieldDef>{});
+    return empty;
+}
+} // namespace
+
+TDataSet::TDataSet() : m_layout(noFields()) {}
+
 void TDataSet::setFields(std::vector<TFieldDef> fields) {
-    m_fields = std::move(fields);
-    indexFields();
+    setLayout(std::make_shared<const TFieldLayout>(std::move(fields)));
+}
+
+void TDataSet::setLayout(std::shared_ptr<const TFieldLayout> layout) {
+    m_layout = layout ? std::move(layout) : noFields();
     m_rows.clear();
     m_visible.clear();
     m_recNo = 0;
@@ -85,8 +103,7 @@ void TDataSet::appendRow(QVariantList row) {
 }
 
 void TDataSet::clear() {
-    m_fields.clear();
-    m_fieldIndex.clear();
+    m_layout = noFields();
     m_rows.clear();
     m_visible.clear();
     m_recNo = 0;
@@ -94,8 +111,7 @@ void TDataSet::clear() {
 }
 
 void TDataSet::takeResult(TDataSet& other) {
-    m_fields = std::move(other.m_fields);
-    m_fieldIndex = std::move(other.m_fieldIndex);
+    m_layout = other.m_layout;
     m_rows = std::move(other.m_rows);
     other.clear();
     setActive(true);
@@ -109,22 +125,13 @@ void TDataSet::setActive(bool active) {
 
 QStringList TDataSet::fieldNames() const {
     QStringList names;
-    for (const TFieldDef& f : m_fields)
+    for (const TFieldDef& f : m_layout->fields)
         names << f.name;
     return names;
 }
 
 int TDataSet::fieldIndex(const QString& name) const {
-    return m_fieldIndex.value(name.toCaseFolded(), -1);
-}
-
-void TDataSet::indexFields() {
-    m_fieldIndex.clear();
-    m_fieldIndex.reserve(qsizetype(m_fields.size()));
-    for (int i = 0; i < int(m_fields.size()); ++i) {
-        const QString key = m_fields[size_t(i)].name.toCaseFolded();
-        if (!m_fieldIndex.contains(key)) m_fieldIndex.insert(key, i);
-    }
+    return m_layout->index.value(name);
 }
 
 TField TDataSet::field(int index) const {
@@ -149,7 +156,7 @@ int TDataSet::rowIndex() const {
 
 QVariant TDataSet::value(int field) const {
     const int row = rowIndex();
-    if (row < 0 || field < 0 || field >= int(m_fields.size())) return QVariant();
+    if (row < 0 || field < 0 || field >= fieldCount()) return QVariant();
     const QVariantList& r = m_rows[row];
     return field < r.size() ? r[field] : QVariant();
 }

@@ -3,12 +3,14 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "Dialect.h"
+#include "Db/NameIndex.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The description of one column of a dataset.
@@ -19,6 +21,13 @@ struct TFieldDef {
 };
 
 class TDataSet;
+
+// The fields of a result and their index by name; results of one statement share it.
+struct TFieldLayout {
+    explicit TFieldLayout(std::vector<TFieldDef> defs);
+    std::vector<TFieldDef> fields;
+    TNameIndex index; // name (any case) -> first field of that name
+};
 
 // A read view of one value of the current record.
 class TField {
@@ -46,11 +55,12 @@ private:
 // sort. The engine's cursor is finished before the data reaches here.
 class TDataSet {
 public:
-    TDataSet() = default;
+    TDataSet();
     virtual ~TDataSet() = default;
 
     // Loading (the query layer fills it).
     void setFields(std::vector<TFieldDef> fields);
+    void setLayout(std::shared_ptr<const TFieldLayout> layout);
     void appendRow(QVariantList row);
     void clear();
     // Takes the fields and rows of another dataset; keeps this one's filter, sort and tag.
@@ -59,9 +69,9 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
 
-    int fieldCount() const { return int(m_fields.size()); }
-    const TFieldDef& fieldDef(int index) const { return m_fields.at(index); }
-    const std::vector<TFieldDef>& fieldDefs() const { return m_fields; }
+    int fieldCount() const { return int(m_layout->fields.size()); }
+    const TFieldDef& fieldDef(int index) const { return m_layout->fields.at(index); }
+    const std::vector<TFieldDef>& fieldDefs() const { return m_layout->fields; }
     QStringList fieldNames() const;
     int fieldIndex(const QString& name) const; // -1 when absent
     TField field(int index) const;
@@ -102,11 +112,9 @@ public:
 
 private:
     void rebuildView();
-    void indexFields();
     int rowIndex() const;
 
-    std::vector<TFieldDef> m_fields;
-    QHash<QString, int> m_fieldIndex; // case-folded name -> first field of that name
+    std::shared_ptr<const TFieldLayout> m_layout;
     std::vector<QVariantList> m_rows;
     std::vector<int> m_visible;
     std::function<bool(const TDataSet&)> m_filter;
