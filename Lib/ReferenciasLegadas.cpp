@@ -157,9 +157,10 @@ TInfoAtendimento GetInfoAtendimento(qint32 atendimento, bool requerido) {
         atendimento<0, atendimento> 0,
         [&](const TInfoAtendimento& e) { return e.Atendimento == atendimento; },
         [&]() -> std::optional<TInfoAtendimento> {
-            TOneOffQuery q(QStringLiteral("SELECT * FROM Atendimentos WHERE (Unidade = ") +
-                           number(GetUnidadeID()) + QStringLiteral(") AND (Atendimento = ") +
-                           number(atendimento) + QStringLiteral(")"));
+            TOneOffQuery q(Session(),
+                           QStringLiteral("SELECT * FROM Atendimentos WHERE (Unidade = :Unidade) "
+                                          "AND (Atendimento = :Atendimento)"),
+                           QVariantList{GetUnidadeID(), atendimento});
             const TDataSet* r = q.row();
             if (!r) return std::nullopt;
             TInfoAtendimento i;

@@ -2,6 +2,14 @@
 
 #include <QChar>
 
+namespace {
+// Names are mostly ASCII: fold those without asking the character tables.
+inline char32_t folded(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return QChar::toCaseFolded(c);
+}
+} // namespace
+
 size_t TNameIndex::FoldedHash::operator()(const QString& name) const noexcept {
     // FNV-1a over the folded code points.
     size_t h = 1469598103934665603ull;
@@ -14,7 +22,22 @@ size_t TNameIndex::FoldedHash::operator()(const QString& name) const noexcept {
             ++p;
         }
         ++p;
-        h = (h ^ QChar::toCaseFolded(c)) * 1099511628211ull;
+        h = (h ^ folded(c)) * 1099511628211ull;
     }
     return h;
+}
+
+bool TNameIndex::FoldedEqual::operator()(const QString& a, const QString& b) const noexcept {
+    if (a.size() != b.size()) return false;
+    const QChar* p = a.constData();
+    const QChar* q = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = p[i].unicode();
+        const char16_t y = q[i].unicode();
+        if (x >= 0x80 || y >= 0x80) // the rest by the full rules
+            return QStringView(p + i, a.size() - i)
+                       .compare(QStringView(q + i, b.size() - i), Qt::CaseInsensitive) == 0;
+        if (folded(x) != folded(y)) return false;
+    }
+    return true;
 }

@@ -23,9 +23,7 @@ private:
         size_t operator()(const QString& name) const noexcept;
     };
     struct FoldedEqual {
-        bool operator()(const QString& a, const QString& b) const noexcept {
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-        }
+        bool operator()(const QString& a, const QString& b) const noexcept;
     };
     std::unordered_map<QString, int, FoldedHash, FoldedEqual> m_index;
 };
