@@ -1,6 +1,9 @@
 #include "Formatos.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <langinfo.h>
@@ -95,9 +98,13 @@ Section parseSection(const QString& text) {
 // The digits of a value rounded half up to a number of decimals, taken from its shortest
 // text of 15 significant digits (2.675 rounds to 2.68, as it reads, not as it is stored).
 void roundedDigits(double magnitude, int decimals, QString& integer, QString& fraction) {
-    const QString e = QString::number(magnitude, 'e', 14); // d.dddddddddddddde±x
-    QString digits = e.left(1) + e.mid(2, 14);
-    const int exponent = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt();
+    char e[40]; // d.dddddddddddddde±x
+    const auto end =
+        std::to_chars(e, e + sizeof e, magnitude, std::chars_format::scientific, 14).ptr;
+    QString digits = QLatin1Char(e[0]) + QLatin1String(e + 2, 14);
+    const char* mark = std::find(e, end, 'e');
+    int exponent = 0;
+    if (mark != end) std::from_chars(mark + 1 + (mark + 1 < end && mark[1] == '+'), end, exponent);
     int point = exponent + 1; // digits before the decimal point
     if (point < 0) {
         digits.prepend(QString(-point, QLatin1Char('0')));
@@ -145,19 +152,39 @@ QString formatSection(const Section& s, double magnitude, const TFormatSettings&
 
 } // namespace
 
-QString FormatFloat(const QString& format, double value, const TFormatSettings& settings) {
+namespace {
+// A format's sections, parsed once: the program formats with a handful of constant texts.
+struct ParsedFormat {
+    Section positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+const ParsedFormat& parsedFormat(const QString& format) {
+    static QHash<QString, ParsedFormat> cache;
+    if (const auto it = cache.constFind(format); it != cache.constEnd()) return *it;
+    if (cache.size() > 256) cache.clear();
     const QStringList sections = format.split(QLatin1Char(';'));
-    const Section positive = parseSection(sections.value(0));
+    ParsedFormat f;
+    f.positive = parseSection(sections.value(0));
+    f.hasNegative = sections.size() >= 2 && !sections[1].isEmpty();
+    if (f.hasNegative) f.negative = parseSection(sections[1]);
+    f.hasZero = sections.size() >= 3 && !sections[2].isEmpty();
+    if (f.hasZero) f.zero = parseSection(sections[2]);
+    return *cache.insert(format, f);
+}
+} // namespace
+
+QString FormatFloat(const QString& format, double value, const TFormatSettings& settings) {
+    const ParsedFormat& f = parsedFormat(format);
     const bool negative = value < 0;
     const double magnitude = std::fabs(value);
     // Which section applies is decided on the value rounded to what the first one shows.
-    const int shown = positive.decimalZeros + positive.decimalHashes;
+    const int shown = f.positive.decimalZeros + f.positive.decimalHashes;
     const bool roundsToZero = std::round(magnitude * std::pow(10.0, shown)) == 0.0;
-    if (roundsToZero && sections.size() >= 3 && !sections[2].isEmpty())
-        return formatSection(parseSection(sections[2]), 0.0, settings);
-    if (negative && !roundsToZero && sections.size() >= 2 && !sections[1].isEmpty())
-        return formatSection(parseSection(sections[1]), magnitude, settings);
-    const QString text = formatSection(positive, magnitude, settings);
+    if (roundsToZero && f.hasZero) return formatSection(f.zero, 0.0, settings);
+    if (negative && !roundsToZero && f.hasNegative)
+        return formatSection(f.negative, magnitude, settings);
+    const QString text = formatSection(f.positive, magnitude, settings);
     return negative && !roundsToZero ? QLatin1Char('-') + text : text;
 }
 

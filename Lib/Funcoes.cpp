@@ -412,8 +412,7 @@ TDataSet* OpenQuery(const QString& statement) {
     return OpenQuery(Session(), statement);
 }
 
-TDataSet* OpenQuery(TConnection& connection, const QString& statement,
-                    const QVariant& parameters) {
+TDataSet* OpenQuery(TConnection& connection, const QString& statement, const QVariant& parameters) {
     int slot = -1;
     TDataSet* result = nullptr;
     try {

@@ -85,8 +85,7 @@ QString TDateTime::toText() const {
     if (rest < 0) rest = -rest; // as in toQDateTime
     int y, mo, d;
     kEpoch.addDays(ms / msPerDay).getDate(&y, &mo, &d);
-    if (y < 0 || y > 9999)
-        return toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (y < 0 || y > 9999) return toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     char16_t text[23];
     const auto put = [&](int at, int n, qint64 value) {
         for (int i = n - 1; i >= 0; --i, value /= 10)

@@ -213,7 +213,8 @@ void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g)
                                    i.ProdutoID, i.Status, i.PedidoID);
             }
             // Exactly this row, or another importer took it: then nothing of this order stays.
-            ExecuteWithParams(c, QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
+            ExecuteWithParams(c,
+                              QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
                               r->codigo, 1);
         }
         venda.Grant(pedido, itens);

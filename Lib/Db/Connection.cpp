@@ -438,11 +438,11 @@ void TConnection::beforeExecute(const QString& statement) {
 // ---- TStatement -------------------------------------------------------------------------
 
 struct TStatement::Part {
-    QString sql;             // as sent to the engine, "?" markers
-    std::vector<int> values; // for each "?", the index of its parameter name
-    std::shared_ptr<QSqlQuery> query;       // through the Qt driver
+    QString sql;                              // as sent to the engine, "?" markers
+    std::vector<int> values;                  // for each "?", the index of its parameter name
+    std::shared_ptr<QSqlQuery> query;         // through the Qt driver
     std::shared_ptr<TSqliteStatement> sqlite; // or on the SQLite handle
-    quint64 generation = 0; // the connection's opening the query was prepared on
+    quint64 generation = 0;                   // the connection's opening the query was prepared on
 };
 
 // What a statement text becomes for an engine, parsed once per connection and text.

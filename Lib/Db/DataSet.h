@@ -2,8 +2,8 @@
 
 #include "Currency.h"
 #include "DateTime.h"
-#include "Dialect.h"
 #include "Db/NameIndex.h"
+#include "Dialect.h"
 
 #include <QHash>
 #include <QString>

@@ -100,7 +100,8 @@ void TSqliteStatement::describe() {
         name.remove(QLatin1Char('"'));
         const char* declared = sqlite3_column_decltype(m_statement, i);
         if (!declared || !*declared) m_typedByValue.push_back(i);
-        fields.push_back({name, declared && *declared ? declaredType(declared) : TFieldType::Unknown, 0});
+        fields.push_back(
+            {name, declared && *declared ? declaredType(declared) : TFieldType::Unknown, 0});
     }
     m_layout = std::make_shared<const TFieldLayout>(std::move(fields));
     m_typedLayout = m_layout;

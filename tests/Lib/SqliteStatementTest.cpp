@@ -83,17 +83,17 @@ TEST_F(SqliteStatementTest, ResultsReadAsTheQtDriverReadsThem) {
 TEST_F(SqliteStatementTest, BoundValuesKeepTheirKinds) {
     TStatement insert(Session(), QStringLiteral("INSERT INTO Tipos (I, R, T, B, F, V) "
                                                 "VALUES (:I, :R, :T, :B, :F, :V)"));
-    insert.execute({qint16(5), 1.25, QStringLiteral("d'água"), QByteArray("\x01\x02", 2), true,
-                    QVariant()});
+    insert.execute(
+        {qint16(5), 1.25, QStringLiteral("d'água"), QByteArray("\x01\x02", 2), true, QVariant()});
     EXPECT_EQ(insert.rowsAffected(), 1);
     TStatement read(Session(), QStringLiteral("SELECT typeof(I), typeof(R), T, typeof(B), F, "
                                               "V IS NULL FROM Tipos WHERE I = :I"));
     read.execute({5});
     ASSERT_EQ(read.result().recordCount(), 1);
-    EXPECT_EQ(read.result().rowValues(),
-              (QVariantList{QStringLiteral("integer"), QStringLiteral("real"),
-                            QStringLiteral("d'água"), QStringLiteral("blob"), qlonglong(1),
-                            qlonglong(1)}));
+    EXPECT_EQ(
+        read.result().rowValues(),
+        (QVariantList{QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("d'água"),
+                      QStringLiteral("blob"), qlonglong(1), qlonglong(1)}));
 }
 
 TEST_F(SqliteStatementTest, APreparedSelectSeesTheColumnsOfTheSchemaItRunsOn) {
@@ -134,7 +134,8 @@ TEST_F(SqliteStatementTest, EngineErrorsReachTheCaller) {
             s.execute();
             ADD_FAILURE() << c.sql;
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.text))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.text)))
+                << e.message().toStdString();
         }
     }
     // A failed statement leaves nothing pending: the next one runs.
@@ -151,7 +152,7 @@ TEST(NameIndex, FindsNamesWithoutRegardToCase) {
     const struct {
         const char* name;
         int position;
-    } cases[] = {{"Código", 0}, {"código", 0}, {"CÓDIGO", 0}, {"impressoraid", 1},
+    } cases[] = {{"Código", 0},       {"código", 0},  {"CÓDIGO", 0},       {"impressoraid", 1},
                  {"IMPRESSORAID", 1}, {"Codigo", -1}, {"ImpressoraI", -1}, {"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(index.value(QString::fromUtf8(c.name)), c.position) << c.name;
