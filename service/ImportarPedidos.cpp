@@ -40,9 +40,36 @@ void printOrdersLeftUnprinted() {
     }
 }
 
+// Nothing is imported into a database file that is no longer at its path: the orders
+// would go where no station sees them. The cycle waits, saying why once, until the file
+// is back.
+bool arquivoDoBancoPresente() {
+    static TFileState anterior = TFileState::Same;
+    TConnection& c = Session();
+    const TFileState estado = c.fileState();
+    if (estado != anterior) {
+        const QString arquivo = c.spec().databaseName;
+        if (estado == TFileState::Missing)
+            UserInterface::Log(QStringLiteral("Desculpe, o arquivo do banco de dados \"%1\" não "
+                                              "foi encontrado: a importação espera que ele volte.")
+                                   .arg(arquivo));
+        else if (estado == TFileState::Replaced)
+            UserInterface::Log(QStringLiteral("Desculpe, o arquivo do banco de dados \"%1\" foi "
+                                              "substituído por outro: reinicie o serviço.")
+                                   .arg(arquivo));
+        else
+            UserInterface::Log(QStringLiteral("O arquivo do banco de dados \"%1\" voltou: a "
+                                              "importação continua.")
+                                   .arg(arquivo));
+        anterior = estado;
+    }
+    return estado == TFileState::Same;
+}
+
 } // namespace
 
 void ImportarPedidos(TServicoPedidos& servico) {
+    if (!arquivoDoBancoPresente()) return;
     static bool checked = false;
     if (!checked) {
         Importacao().setImpressao(ImprimirProducaoDoPedido);

@@ -20,6 +20,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,6 +272,11 @@ void TConnection::open() {
     }
     if (m_spec.engine == TEngine::Sqlite) {
         configureSqlite();
+        struct stat st {};
+        if (::stat(QFile::encodeName(m_spec.databaseName).constData(), &st) == 0) {
+            m_fileDevice = st.st_dev;
+            m_fileInode = st.st_ino;
+        }
     } else if (m_spec.engine == TEngine::Other) {
         // Ask the driver which engine answers.
         SQLCHAR name[128] = {0};
@@ -362,6 +368,15 @@ void TConnection::close() {
         if (inTransaction()) rollbackTrans();
         m_db.close();
     }
+}
+
+TFileState TConnection::fileState() const {
+    if (m_spec.engine != TEngine::Sqlite || !m_fileInode) return TFileState::Same;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_spec.databaseName).constData(), &st) != 0)
+        return TFileState::Missing;
+    return st.st_dev == m_fileDevice && st.st_ino == m_fileInode ? TFileState::Same
+                                                                 : TFileState::Replaced;
 }
 
 sqlite3* TConnection::sqliteHandle() const {

@@ -37,6 +37,9 @@ struct TConnectionSpec {
 
 enum class TTransactionEvent { Begin, Commit, Rollback };
 
+// Whether an SQLite connection's file is still the file at its path.
+enum class TFileState { Same, Missing, Replaced };
+
 // One database connection of the program, over QtSql. Every statement of every
 // connection passes through TStatement, which calls the connection's trace hook first.
 class TConnection {
@@ -85,6 +88,11 @@ public:
     // Called after a transaction operation succeeded (the session's transaction hooks).
     std::function<void(TTransactionEvent)> transactionComplete;
 
+    // For an embedded database: the file it was opened on may have been removed or put
+    // aside (Missing), or another file put in its place (Replaced). Writes then go to a
+    // file nobody else sees. Other engines: always Same.
+    TFileState fileState() const;
+
     // True while a statement of this connection is running.
     bool executing() const { return m_executing > 0; }
 
@@ -118,6 +126,7 @@ private:
     int m_commandTimeout = 30;
     int m_executing = 0;
     bool m_begunHere = false;
+    quint64 m_fileDevice = 0, m_fileInode = 0; // identity of the SQLite file when opened
     quint64 m_generation =
         0; // counts openings and closings: prepared queries of older ones are stale
     QHash<QString, std::shared_ptr<const ParsedText>> m_parsed;

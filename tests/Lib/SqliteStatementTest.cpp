@@ -3,6 +3,7 @@
 #include "Funcoes.h"
 #include "TestDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -142,6 +143,24 @@ TEST_F(SqliteStatementTest, EngineErrorsReachTheCaller) {
     TStatement ok(Session(), QStringLiteral("SELECT 1"));
     ok.execute();
     EXPECT_EQ(ok.result().value(0).toInt(), 1);
+}
+
+TEST_F(SqliteStatementTest, TheConnectionKnowsWhenItsFileIsNoLongerAtItsPath) {
+    TConnection& c = Session();
+    EXPECT_EQ(c.fileState(), TFileState::Same);
+    const QString aside = db->path() + QStringLiteral(".fora");
+    ASSERT_TRUE(QFile::rename(db->path(), aside));
+    EXPECT_EQ(c.fileState(), TFileState::Missing);
+    ASSERT_TRUE(QFile::rename(aside, db->path()));
+    EXPECT_EQ(c.fileState(), TFileState::Same);
+    // Another file in its place.
+    ASSERT_TRUE(QFile::rename(db->path(), aside));
+    QFile other(db->path());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(c.fileState(), TFileState::Replaced);
+    ASSERT_TRUE(QFile::remove(db->path()));
+    ASSERT_TRUE(QFile::rename(aside, db->path()));
 }
 
 TEST(NameIndex, FindsNamesWithoutRegardToCase) {

@@ -35,9 +35,11 @@ protected:
         return n;
     }
 
-    std::unique_ptr<QProcess> launch() {
+    // With logged = true the log lines are kept for the test to read (readAllStandardError).
+    std::unique_ptr<QProcess> launch(bool logged = false) {
         auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(logged ? QProcess::SeparateChannels
+                                        : QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
         QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
         args << logonArguments();
@@ -213,5 +215,48 @@ TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {
     EXPECT_EQ(service->state(), QProcess::Running) << "the service outlived the lock";
     ::kill(pid_t(service->processId()), SIGTERM);
     ASSERT_TRUE(service->waitForFinished(15000));
+    EXPECT_EQ(service->exitCode(), 0);
+}
+
+TEST_F(RobustezTest, ADatabaseFilePutAsideStopsTheImportUntilItIsBack) {
+    auto service = launch(true);
+    auto db = openDatabase();
+    const auto orders = [&] {
+        return value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos"));
+    };
+    const auto waitFor = [&](int n) {
+        QElapsedTimer t;
+        t.start();
+        while (orders() < n && t.elapsed() < 30000)
+            QThread::msleep(50);
+        return orders();
+    };
+    writeOrder(7, 2);
+    ASSERT_EQ(waitFor(1), 1);
+
+    // The file is moved away (as a careless copy or cleaning would): the service must not
+    // go on writing into a file nobody sees.
+    const QString aside = databasePath() + QStringLiteral(".fora");
+    ASSERT_TRUE(QFile::rename(databasePath(), aside));
+    QString log;
+    QElapsedTimer t;
+    t.start();
+    while (!log.contains(QStringLiteral("não foi encontrado")) && t.elapsed() < 15000) {
+        service->waitForReadyRead(200);
+        log += QString::fromLocal8Bit(service->readAllStandardError());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("a importação espera que ele volte")))
+        << log.toStdString();
+    ASSERT_TRUE(QFile::rename(aside, databasePath()));
+    EXPECT_EQ(service->state(), QProcess::Running);
+
+    // Back in place: orders go through again.
+    writeOrder(9, 1);
+    EXPECT_EQ(waitFor(2), 2);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")), 0);
+    ::kill(pid_t(service->processId()), SIGTERM);
+    ASSERT_TRUE(service->waitForFinished(15000));
+    log += QString::fromLocal8Bit(service->readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("voltou"))) << log.toStdString();
     EXPECT_EQ(service->exitCode(), 0);
 }
