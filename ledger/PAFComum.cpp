@@ -41,7 +41,7 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas) {
     return linhas;
 }
 
-void Executa(TStatement& statement, const QVariantMap& values, const QString& prefixo) {
+void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo) {
     try {
         statement.executeNamed(values);
     } catch (const EError& e) {

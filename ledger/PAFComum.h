@@ -2,11 +2,11 @@
 
 #include "Currency.h"
 #include "DateTime.h"
+#include "Db/Connection.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
 
 class TConnection;
 class TDataSet;
@@ -64,6 +64,6 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas);
 
 // Runs a prepared statement of the ledger. An error of the server comes back with prefixo
 // in front of its text (the table's name, "Pedidos : "), or unchanged when prefixo is empty.
-void Executa(TStatement& statement, const QVariantMap& values, const QString& prefixo = {});
+void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo = {});
 // The first value of the first row the statement returned (Null when none).
 QVariant PrimeiroValor(const TStatement& statement);

@@ -101,7 +101,7 @@ QVariant decimalOuNulo(Currency value) {
 // The sales row of a sale, from the object or from a record: the status and the lock as
 // they are, every other value NULL when zero or empty. The card security code is never
 // stored.
-template <class T> QVariantMap valoresDaVenda(const T& s, qint64 lancamentoID) {
+template <class T> TNamedValues valoresDaVenda(const T& s, qint64 lancamentoID) {
     return {{QStringLiteral("LancamentoID"), lancamentoID},
             {QStringLiteral("Status"), s.StatusVenda},
             {QStringLiteral("Bloqueado"), s.Bloqueado},
@@ -140,14 +140,16 @@ QChar primeiroCaractere(const TDataSet& row, const QString& name) {
 }
 
 // Runs a prepared write whose batch ends by selecting the rows it changed.
-int linhasAfetadas(TStatement& statement, const QVariantMap& values, const QString& prefixo = {}) {
+int linhasAfetadas(TStatement& statement, const TNamedValues& values, const QString& prefixo = {}) {
     Executa(statement, values, prefixo);
     return PrimeiroValor(statement).toInt();
 }
 
+// The statement, prepared from its text on first use only.
+template <class Text>
 TStatement& preparado(std::unique_ptr<TStatement>& statement, TConnection& connection,
-                      const QString& text) {
-    if (!statement) statement = std::make_unique<TStatement>(connection, text);
+                      Text&& text) {
+    if (!statement) statement = std::make_unique<TStatement>(connection, text());
     return *statement;
 }
 
@@ -576,7 +578,7 @@ QString TPAFLancamento::UpdateVendaSQL() {
                               QStringLiteral("SELECT @@ROWCOUNT RowsAffected;")});
 }
 
-QVariantMap TPAFLancamento::valoresDaNota() const {
+TNamedValues TPAFLancamento::valoresDaNota() const {
     return {{QStringLiteral("Modelo"), NuloSeVazio(Modelo)},
             {QStringLiteral("Operacao"), NuloSeZero(qint64(Operacao))},
             {QStringLiteral("NFENaturezaDaOperacao"), NuloSeVazio(NFENaturezaDaOperacao)},
@@ -593,10 +595,11 @@ QVariantMap TPAFLancamento::valoresDaNota() const {
 
 void TPAFLancamento::Insert() {
     TPAFTransacao::Requerida(m_connection);
-    QVariantMap v = valoresDaNota();
+    TNamedValues v = valoresDaNota();
     const Currency total =
         valorTotal(Valor, Abatimento, Bonificacao, Encargos, ContraVale, Consumacao);
-    v.insert({{QStringLiteral("ConexaoID"), ConexaoID},
+    v.insert(v.end(),
+             {{QStringLiteral("ConexaoID"), ConexaoID},
               {QStringLiteral("LancamentoOrigemID"), NuloSeZero(LancamentoOrigemID)},
               {QStringLiteral("Status"), Status},
               {QStringLiteral("Tipo"), Tipo},
@@ -626,7 +629,8 @@ void TPAFLancamento::Insert() {
               {QStringLiteral("ValorTotal"), Moeda(total)},
               {QStringLiteral("Troco"), Moeda(Troco)},
               {QStringLiteral("DocumentoFiscalID"), NuloSeZero(DocumentoFiscalID)}});
-    TStatement& insert = preparado(m_insert, m_connection, InsertSQL(m_connection.dialect()));
+    TStatement& insert =
+        preparado(m_insert, m_connection, [&] { return InsertSQL(m_connection.dialect()); });
     Executa(insert, v);
     m_LancamentoID = PrimeiroValor(insert).toLongLong();
     if (m_LancamentoID == 0) RaiseAssertion(QStringLiteral("lançamento não definido."));
@@ -646,14 +650,14 @@ void TPAFLancamento::Insert() {
 
 void TPAFLancamento::insereVenda() {
     if (linhasAfetadas(
-            preparado(m_insertVenda, m_connection, InsertVendaSQL()),
+            preparado(m_insertVenda, m_connection, InsertVendaSQL),
             valoresDaVenda(static_cast<const TPAFLancamentoCampos&>(*this), m_LancamentoID),
             QStringLiteral("Lancamentos : ")) != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
 }
 
 void TPAFLancamento::insereApartamento() {
-    const QVariantMap a{
+    const TNamedValues a{
         {QStringLiteral("LancamentoID"), m_LancamentoID},
         {QStringLiteral("Status"), StatusApartamento},
         {QStringLiteral("Entrada"), Data(Entrada)},
@@ -672,8 +676,7 @@ void TPAFLancamento::insereApartamento() {
         {QStringLiteral("QtdCamaExtra"), NuloSeZero(qint64(QtdCamaExtra))},
         {QStringLiteral("ValorCamaExtra"), NuloSeZero(ValorCamaExtra)},
         {QStringLiteral("TotalDiaria"), NuloSeZero(TotalDiaria)}};
-    if (linhasAfetadas(preparado(m_insertApartamento, m_connection, InsertApartamentoSQL()), a) !=
-        1)
+    if (linhasAfetadas(preparado(m_insertApartamento, m_connection, InsertApartamentoSQL), a) != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
 }
 
@@ -777,44 +780,44 @@ void TPAFLancamento::Update(const TPAFInfoLancamento& info) {
     TPAFTransacao::Requerida(m_connection);
     // The electronic-invoice values come from the object: never those of another sale.
     notaDe(info.LancamentoID);
-    QVariantMap v = valoresDaNota();
-    v.insert({{QStringLiteral("LancamentoID"), info.LancamentoID},
-              {QStringLiteral("ConexaoID"), info.ConexaoID},
-              {QStringLiteral("LancamentoOrigemID"), info.LancamentoOrigemID},
-              {QStringLiteral("Status"), info.Status},
-              {QStringLiteral("Tipo"), info.Tipo},
-              {QStringLiteral("Atendimento"), info.Atendimento},
-              {QStringLiteral("UnidadeID"), info.UnidadeID},
-              {QStringLiteral("HistoricoID"), Texto(info.HistoricoID)},
-              {QStringLiteral("CentroDeResultadoID"), info.CentroDeResultadoID},
-              {QStringLiteral("ClienteID"), NuloSeVazio(info.ClienteID)},
-              {QStringLiteral("FornecedorID"), Texto(info.FornecedorID)},
-              {QStringLiteral("Memorando"), NuloSeVazio(info.Memorando)},
-              {QStringLiteral("Requisicao"), Data(info.Requisicao)},
-              {QStringLiteral("Emissao"), NuloSeZero(info.Emissao)},
-              {QStringLiteral("EmissaoConexaoID"), NuloSeZero(info.EmissaoConexaoID)},
-              {QStringLiteral("Movimento"), NuloSeZero(info.Movimento)},
-              {QStringLiteral("NF"), info.NF},
-              {QStringLiteral("NFSerie"), NuloSeVazio(info.NFSerie)},
-              {QStringLiteral("NFSubSerie"), NuloSeVazio(info.NFSubSerie)},
-              {QStringLiteral("Valor"), Moeda(info.Valor)},
-              {QStringLiteral("Abatimento"), Moeda(info.Abatimento)},
-              {QStringLiteral("AbatimentoPercentual"), info.AbatimentoPercentual},
-              {QStringLiteral("Bonificacao"), Moeda(info.Bonificacao)},
-              {QStringLiteral("Encargos"), Moeda(info.Encargos)},
-              {QStringLiteral("ContraVale"), Moeda(info.ContraVale)},
-              {QStringLiteral("Consumacao"), Moeda(info.Consumacao)},
-              {QStringLiteral("Frete"), Moeda(info.Frete2)},
-              {QStringLiteral("ValorTotal"),
-               Moeda(valorTotal(info.Valor, info.Abatimento, info.Bonificacao, info.Encargos,
-                                info.ContraVale, info.Consumacao))},
-              {QStringLiteral("Troco"), Moeda(info.Troco)},
-              {QStringLiteral("DocumentoFiscalID"), info.DocumentoFiscalID}});
+    TNamedValues v = valoresDaNota();
+    v.insert(v.end(), {{QStringLiteral("LancamentoID"), info.LancamentoID},
+                       {QStringLiteral("ConexaoID"), info.ConexaoID},
+                       {QStringLiteral("LancamentoOrigemID"), info.LancamentoOrigemID},
+                       {QStringLiteral("Status"), info.Status},
+                       {QStringLiteral("Tipo"), info.Tipo},
+                       {QStringLiteral("Atendimento"), info.Atendimento},
+                       {QStringLiteral("UnidadeID"), info.UnidadeID},
+                       {QStringLiteral("HistoricoID"), Texto(info.HistoricoID)},
+                       {QStringLiteral("CentroDeResultadoID"), info.CentroDeResultadoID},
+                       {QStringLiteral("ClienteID"), NuloSeVazio(info.ClienteID)},
+                       {QStringLiteral("FornecedorID"), Texto(info.FornecedorID)},
+                       {QStringLiteral("Memorando"), NuloSeVazio(info.Memorando)},
+                       {QStringLiteral("Requisicao"), Data(info.Requisicao)},
+                       {QStringLiteral("Emissao"), NuloSeZero(info.Emissao)},
+                       {QStringLiteral("EmissaoConexaoID"), NuloSeZero(info.EmissaoConexaoID)},
+                       {QStringLiteral("Movimento"), NuloSeZero(info.Movimento)},
+                       {QStringLiteral("NF"), info.NF},
+                       {QStringLiteral("NFSerie"), NuloSeVazio(info.NFSerie)},
+                       {QStringLiteral("NFSubSerie"), NuloSeVazio(info.NFSubSerie)},
+                       {QStringLiteral("Valor"), Moeda(info.Valor)},
+                       {QStringLiteral("Abatimento"), Moeda(info.Abatimento)},
+                       {QStringLiteral("AbatimentoPercentual"), info.AbatimentoPercentual},
+                       {QStringLiteral("Bonificacao"), Moeda(info.Bonificacao)},
+                       {QStringLiteral("Encargos"), Moeda(info.Encargos)},
+                       {QStringLiteral("ContraVale"), Moeda(info.ContraVale)},
+                       {QStringLiteral("Consumacao"), Moeda(info.Consumacao)},
+                       {QStringLiteral("Frete"), Moeda(info.Frete2)},
+                       {QStringLiteral("ValorTotal"),
+                        Moeda(valorTotal(info.Valor, info.Abatimento, info.Bonificacao,
+                                         info.Encargos, info.ContraVale, info.Consumacao))},
+                       {QStringLiteral("Troco"), Moeda(info.Troco)},
+                       {QStringLiteral("DocumentoFiscalID"), info.DocumentoFiscalID}});
     // A closed sale, or one gone, is not written: the record is stale.
-    if (linhasAfetadas(preparado(m_update, m_connection, UpdateSQL()), v) != 1)
+    if (linhasAfetadas(preparado(m_update, m_connection, UpdateSQL), v) != 1)
         RaiseWriteConflict(QStringLiteral("Registro não encontrado."));
     if (PAFTipo::TemLinhaDeVenda(info.Tipo) &&
-        linhasAfetadas(preparado(m_updateVenda, m_connection, UpdateVendaSQL()),
+        linhasAfetadas(preparado(m_updateVenda, m_connection, UpdateVendaSQL),
                        valoresDaVenda(info, info.LancamentoID)) != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
 }

@@ -8,7 +8,6 @@
 #include "PAFPostagem.h"
 #include "Referencias.h"
 
-#include <QVariantMap>
 #include <memory>
 
 class TConnection;
@@ -223,7 +222,7 @@ private:
     // The electronic-invoice values of the sale, on the object.
     void notaDe(qint64 lancamentoID);
     QStringList condicaoDoAtendimento(qint64 atendimento, const QString& prefixo) const;
-    QVariantMap valoresDaNota() const;
+    TNamedValues valoresDaNota() const;
     static Currency valorTotal(Currency valor, Currency abatimento, Currency bonificacao,
                                Currency encargos, Currency contraVale, Currency consumacao);
 

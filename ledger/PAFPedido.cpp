@@ -128,7 +128,7 @@ void TPAFPedido::assign(const TPAFInfoPedido& pedido) {
     CorretorComissao = PercentualEmMoeda(pedido.CorretorComissao);
 }
 
-QVariantMap TPAFPedido::values(bool setorNuloSeZero) const {
+TNamedValues TPAFPedido::values(bool setorNuloSeZero) const {
     return {{QStringLiteral("Status"), Status},
             {QStringLiteral("ConexaoID"), ConexaoID},
             {QStringLiteral("LancamentoID"), LancamentoID},

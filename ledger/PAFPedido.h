@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Db/Connection.h"
 #include "PAFInfoPedido.h"
 
-#include <QVariantMap>
 #include <memory>
 
 class TConnection;
@@ -62,7 +62,7 @@ public:
 private:
     bool comOrigem() const;
     void assign(const TPAFInfoPedido& pedido);
-    QVariantMap values(bool setorNuloSeZero) const;
+    TNamedValues values(bool setorNuloSeZero) const;
 
     TConnection& m_connection;
     qint64 m_PedidoID = 0;

@@ -127,7 +127,7 @@ bool TPAFPedidoProduto::SelectByPedidoProduto(qint64 pedidoProdutoID) {
 }
 
 // On insert the optional columns are NULL when zero or empty; an update writes the values.
-QVariantMap TPAFPedidoProduto::values(bool nulos) const {
+TNamedValues TPAFPedidoProduto::values(bool nulos) const {
     return {{QStringLiteral("Status"), Status},
             {QStringLiteral("PedidoID"), PedidoID},
             {QStringLiteral("Item"), Item},

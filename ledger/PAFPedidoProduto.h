@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Db/Connection.h"
 #include "PAFInfoPedido.h"
 
-#include <QVariantMap>
 #include <memory>
 
 class TConnection;
@@ -76,7 +76,7 @@ public:
 
 private:
     void assign(const TPAFInfoPedidoProduto& item);
-    QVariantMap values(bool nulos) const;
+    TNamedValues values(bool nulos) const;
 
     TConnection& m_connection;
     qint64 m_PedidoProdutoID = 0;

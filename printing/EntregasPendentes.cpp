@@ -50,12 +50,12 @@ QString hora(TDateTime t) {
     return FormatDateTime(QStringLiteral("hh:nn:ss"), t);
 }
 
-TDataSet& run(TStatement& s, const QVariantMap& values) {
+TDataSet& run(TStatement& s, const TNamedValues& values) {
     s.executeNamed(values);
     return s.result();
 }
 
-void execute(TConnection& c, const QString& text, const QVariantMap& values) {
+void execute(TConnection& c, const QString& text, const TNamedValues& values) {
     TStatement s(c, text);
     s.executeNamed(values);
 }
@@ -284,7 +284,7 @@ QString TEntregaDeTickets::aguardando(qint16 impressoraID) {
 void TEntregaDeTickets::entregue(const Guardado& g) {
     const QString apaga =
         QStringLiteral("DELETE FROM vwImpressoesPendentes WHERE ImpressaoPendenteID = :ID");
-    const QVariantMap id{{QStringLiteral("ID"), g.id}};
+    const TNamedValues id{{QStringLiteral("ID"), g.id}};
     const bool propria = !m_connection.inTransaction();
     if (propria) m_connection.beginTrans();
     try {

@@ -51,33 +51,50 @@ QString selecao(int dialect, bool umItem) {
     return s;
 }
 
-TProProduto entradaDaLinha(const TDataSet& d) {
-    const auto integer = [&](const char* name) {
-        return d.fieldByName(QString::fromLatin1(name)).asInt64();
-    };
+// The columns of the selection, found once per result.
+struct Colunas {
+    explicit Colunas(const TDataSet& d)
+        : PedidoProdutoID(f(d, "PedidoProdutoID")), ImprimirSeparado(f(d, "ImprimirSeparado")),
+          ImpressoraID(f(d, "ImpressoraID")), SetorID(f(d, "SetorID")),
+          LancamentoID(f(d, "LancamentoID")), Tipo(f(d, "Tipo")), Atendimento(f(d, "Atendimento")),
+          ClienteID(f(d, "ClienteID")), PacoteID(f(d, "PacoteID")), Item(f(d, "Item")),
+          SubItem(f(d, "SubItem")), Status(f(d, "Status")), PedidoID(f(d, "PedidoID")),
+          Natureza(f(d, "Natureza")), VendedorID(f(d, "VendedorID")), Status2(f(d, "Status2")),
+          ProdutoID(f(d, "ProdutoID")), Observacoes(f(d, "Observacoes")), Fator(f(d, "Fator")),
+          QDE(f(d, "QDE")), ProdutoOrigemID(f(d, "ProdutoOrigemID")), Protocolo(f(d, "Protocolo")),
+          Memorando(f(d, "Memorando")) {}
+    static TField f(const TDataSet& d, const char* name) {
+        return d.fieldByName(QString::fromLatin1(name));
+    }
+    TField PedidoProdutoID, ImprimirSeparado, ImpressoraID, SetorID, LancamentoID, Tipo,
+        Atendimento, ClienteID, PacoteID, Item, SubItem, Status, PedidoID, Natureza, VendedorID,
+        Status2, ProdutoID, Observacoes, Fator, QDE, ProdutoOrigemID, Protocolo, Memorando;
+};
+
+TProProduto entradaDaLinha(const Colunas& c) {
     TProProduto e;
-    e.PedidoProdutoID = integer("PedidoProdutoID");
-    e.ImprimirSeparado = d.fieldByName(QStringLiteral("ImprimirSeparado")).asBoolean();
-    e.ImpressoraID = qint16(integer("ImpressoraID"));
-    e.SetorID = qint16(integer("SetorID"));
-    e.LancamentoID = integer("LancamentoID");
-    e.Tipo = qint16(integer("Tipo"));
-    e.Atendimento = qint32(integer("Atendimento"));
-    e.ClienteID = d.fieldByName(QStringLiteral("ClienteID")).asString();
-    e.PacoteID = qint32(integer("PacoteID"));
-    e.Item = qint16(integer("Item"));
-    e.SubItem = qint16(integer("SubItem"));
-    e.Status = qint16(integer("Status"));
-    e.PedidoID = integer("PedidoID");
-    e.Natureza = qint16(integer("Natureza"));
-    e.VendedorID = integer("VendedorID");
-    e.Status2 = qint16(integer("Status2"));
-    e.ProdutoID = integer("ProdutoID");
-    e.Observacoes = d.fieldByName(QStringLiteral("Observacoes")).asString();
-    e.Fator = d.fieldByName(QStringLiteral("Fator")).asFloat();
-    e.QDE = d.fieldByName(QStringLiteral("QDE")).asFloat();
-    e.ItemOrigem = integer("ProdutoOrigemID");
-    e.Protocolo = d.fieldByName(QStringLiteral("Protocolo")).asString();
+    e.PedidoProdutoID = c.PedidoProdutoID.asInt64();
+    e.ImprimirSeparado = c.ImprimirSeparado.asBoolean();
+    e.ImpressoraID = qint16(c.ImpressoraID.asInt64());
+    e.SetorID = qint16(c.SetorID.asInt64());
+    e.LancamentoID = c.LancamentoID.asInt64();
+    e.Tipo = qint16(c.Tipo.asInt64());
+    e.Atendimento = qint32(c.Atendimento.asInt64());
+    e.ClienteID = c.ClienteID.asString();
+    e.PacoteID = qint32(c.PacoteID.asInt64());
+    e.Item = qint16(c.Item.asInt64());
+    e.SubItem = qint16(c.SubItem.asInt64());
+    e.Status = qint16(c.Status.asInt64());
+    e.PedidoID = c.PedidoID.asInt64();
+    e.Natureza = qint16(c.Natureza.asInt64());
+    e.VendedorID = c.VendedorID.asInt64();
+    e.Status2 = qint16(c.Status2.asInt64());
+    e.ProdutoID = c.ProdutoID.asInt64();
+    e.Observacoes = c.Observacoes.asString();
+    e.Fator = c.Fator.asFloat();
+    e.QDE = c.QDE.asFloat();
+    e.ItemOrigem = c.ProdutoOrigemID.asInt64();
+    e.Protocolo = c.Protocolo.asString();
     return e;
 }
 
@@ -85,9 +102,10 @@ TProProduto entradaDaLinha(const TDataSet& d) {
 // fraction left.
 TProProdutos entradas(TDataSet& d, QString& memorando) {
     TProProdutos lista;
+    const Colunas colunas(d);
     for (d.first(); !d.eof(); d.next()) {
-        const TProProduto linha = entradaDaLinha(d);
-        memorando = d.fieldByName(QStringLiteral("Memorando")).asString();
+        const TProProduto linha = entradaDaLinha(colunas);
+        memorando = colunas.Memorando.asString();
         if (linha.ImpressoraID <= 0) continue;
         const double passo = linha.ImprimirSeparado ? 1.0 : linha.QDE;
         for (double q = linha.QDE; q > NadaResta; q -= passo) {

@@ -16,10 +16,6 @@
 namespace {
 constexpr double kMaxQuantity = 99999;
 constexpr int kNotesLength = 255;
-
-qint64 integerOf(const TDataSet& d, const char* name) {
-    return d.fieldByName(QString::fromUtf8(name)).asInt64();
-}
 } // namespace
 
 struct TImportacaoDePedidos::Row {
@@ -63,18 +59,23 @@ std::vector<TImportacaoDePedidos::Row> TImportacaoDePedidos::readRows(TServicoPe
     std::vector<Row> rows;
     rows.reserve(size_t(d->recordCount()));
     const auto eightBits = [](qint64 n) { return int(std::clamp<qint64>(n, 0, 255)); };
+    const auto field = [&](const char* name) { return d->fieldByName(QString::fromUtf8(name)); };
+    const TField codigo = field("Código"), atendimento = field("Atendimento"), tipo = field("Tipo"),
+                 produto = field("Produto"), qde = field("Qde"), vendedor = field("Vendedor"),
+                 observacoes = field("Observacoes"), homens = field("QdeHomens"),
+                 mulheres = field("QdeMulheres"), criancas = field("QdeCriancas");
     for (d->first(); !d->eof(); d->next()) {
         Row r;
-        r.codigo = integerOf(*d, "Código");
-        r.atendimento = integerOf(*d, "Atendimento");
-        r.tipo = int(integerOf(*d, "Tipo"));
-        r.produto = integerOf(*d, "Produto");
-        r.qde = d->value(QStringLiteral("Qde"));
-        r.vendedor = integerOf(*d, "Vendedor");
-        r.observacoes = d->fieldByName(QStringLiteral("Observacoes")).asString().left(kNotesLength);
-        r.homens = eightBits(integerOf(*d, "QdeHomens"));
-        r.mulheres = eightBits(integerOf(*d, "QdeMulheres"));
-        r.criancas = eightBits(integerOf(*d, "QdeCriancas"));
+        r.codigo = codigo.asInt64();
+        r.atendimento = atendimento.asInt64();
+        r.tipo = int(tipo.asInt64());
+        r.produto = produto.asInt64();
+        r.qde = qde.value();
+        r.vendedor = vendedor.asInt64();
+        r.observacoes = observacoes.asString().left(kNotesLength);
+        r.homens = eightBits(homens.asInt64());
+        r.mulheres = eightBits(mulheres.asInt64());
+        r.criancas = eightBits(criancas.asInt64());
         rows.push_back(std::move(r));
     }
     return rows;

@@ -396,9 +396,9 @@ void* TConnection::odbcHandle() const {
 }
 
 namespace {
-void runPlain(QSqlDatabase& db, const char* statement) {
-    QSqlQuery q(db);
-    if (!q.exec(QLatin1String(statement))) throw EDatabaseError(engineError(q.lastError()));
+void runPlain(sqlite3* handle, const char* statement) {
+    if (sqlite3_exec(handle, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 } // namespace
 
@@ -407,8 +407,8 @@ void TConnection::beginTrans() {
         throw EDatabaseError(
             QStringLiteral("Desculpe, a conexão com o banco de dados está fechada."));
     if (inTransaction()) RaiseSorry(QStringLiteral("já existe uma transação ativa."));
-    if (sqliteHandle())
-        runPlain(m_db, "BEGIN IMMEDIATE");
+    if (sqlite3* h = sqliteHandle())
+        runPlain(h, "BEGIN IMMEDIATE");
     else if (!m_db.transaction())
         throw EDatabaseError(engineError(m_db.lastError()));
     m_begunHere = true;
@@ -417,8 +417,8 @@ void TConnection::beginTrans() {
 
 void TConnection::commitTrans() {
     m_begunHere = false;
-    if (sqliteHandle())
-        runPlain(m_db, "COMMIT");
+    if (sqlite3* h = sqliteHandle())
+        runPlain(h, "COMMIT");
     else if (!m_db.commit())
         throw EDatabaseError(engineError(m_db.lastError()));
     if (transactionComplete) transactionComplete(TTransactionEvent::Commit);
@@ -426,8 +426,8 @@ void TConnection::commitTrans() {
 
 void TConnection::rollbackTrans() {
     m_begunHere = false;
-    if (sqliteHandle()) {
-        if (!sqlite3_get_autocommit(sqliteHandle())) runPlain(m_db, "ROLLBACK");
+    if (sqlite3* h = sqliteHandle()) {
+        if (!sqlite3_get_autocommit(h)) runPlain(h, "ROLLBACK");
     } else if (!m_db.rollback()) {
         throw EDatabaseError(engineError(m_db.lastError()));
     }
@@ -573,11 +573,11 @@ void TStatement::execute(const QVariantList& values) {
     run(values);
 }
 
-void TStatement::executeNamed(const QVariantMap& values) {
+void TStatement::executeNamed(const TNamedValues& values) {
     if (!m_prepared) prepare();
     QVariantList byIndex(m_paramNames.size());
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (const int i = m_paramIndex.value(it.key()); i >= 0) byIndex[i] = it.value();
+    for (const auto& [name, value] : values)
+        if (const int i = m_paramIndex.value(name); i >= 0) byIndex[i] = value;
     run(byIndex);
 }
 

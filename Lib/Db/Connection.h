@@ -35,6 +35,9 @@ struct TConnectionSpec {
     static QString redacted(const QString& connectionString);
 };
 
+// Statement parameter values by name, in any order; of two values of one name, the later.
+using TNamedValues = std::vector<std::pair<QString, QVariant>>;
+
 enum class TTransactionEvent { Begin, Commit, Rollback };
 
 // Whether an SQLite connection's file is still the file at its path.
@@ -156,7 +159,7 @@ public:
     // Runs with one value per distinct name, in order.
     void execute(const QVariantList& values = {});
     // Runs with values by name (case-insensitive); a missing name is NULL.
-    void executeNamed(const QVariantMap& values);
+    void executeNamed(const TNamedValues& values);
 
     // The last result set of the last run (inactive when the statement returned none).
     TDataSet& result() { return m_result; }
