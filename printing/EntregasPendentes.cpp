@@ -97,7 +97,7 @@ qint64 TEntregaDeTickets::PausaMs(int falhas) {
 
 void TEntregaDeTickets::Entregar(const TTicketAEntregar& ticket, TTextPrinter* printer,
                                  const QString& printerError, const QByteArray& documento,
-                                 const QByteArray& reimpressao) {
+                                 const std::function<QByteArray()>& reimpressao) {
     std::optional<TDateTime> proxima = proximaTentativa(ticket.ImpressoraID);
     if (proxima && *proxima <= Clock::Now()) {
         // The older tickets of the printer go first.
@@ -105,7 +105,7 @@ void TEntregaDeTickets::Entregar(const TTicketAEntregar& ticket, TTextPrinter* p
         proxima = proximaTentativa(ticket.ImpressoraID);
     }
     if (proxima) {
-        guardar(ticket, reimpressao, 0, *proxima, QString());
+        guardar(ticket, reimpressao(), 0, *proxima, QString());
         UserInterface::Log(QStringLiteral("Impressora %1 com tickets pendentes: o ticket do pedido "
                                           "%2 aguarda a próxima tentativa, às %3.")
                                .arg(ticket.ImpressoraNome)
@@ -117,7 +117,7 @@ void TEntregaDeTickets::Entregar(const TTicketAEntregar& ticket, TTextPrinter* p
     if (d.Ok()) return;
     TTicketAEntregar resto = ticket;
     resto.Copias = copiasDevidas(d);
-    guardar(resto, reimpressao, 1, TDateTime::fromTotalMs(Clock::Now().totalMs() + PausaMs(1)),
+    guardar(resto, reimpressao(), 1, TDateTime::fromTotalMs(Clock::Now().totalMs() + PausaMs(1)),
             d.Error);
     falhou(ticket.ImpressoraID, ticket.ImpressoraNome, 1, d.Error);
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,10 +49,11 @@ public:
     explicit TEntregaDeTickets(TConnection& connection) : m_connection(connection) {}
 
     // Sends the document to the printer (null when its object could not be created, for the
-    // reason printerError), or keeps the reprint for later when the printer is failing.
+    // reason printerError), or keeps the reprint for later when the printer is failing. The
+    // reprint is composed only when it is kept.
     void Entregar(const TTicketAEntregar& ticket, TTextPrinter* printer,
                   const QString& printerError, const QByteArray& documento,
-                  const QByteArray& reimpressao);
+                  const std::function<QByteArray()>& reimpressao);
     // Tries again each printer whose pause is over, its kept tickets in the order they came,
     // up to its first failure.
     void EntregarPendentes();

@@ -165,8 +165,8 @@ void entregar(TEntregaDeTickets& entregas, qint64 pedidoID, const TTicketProduca
                              TituloDoTicket(ticket),
                              composer.Copias()};
     const QByteArray documento = ComporTicket(composer, ticket, false);
-    const QByteArray reimpressao = ComporTicket(composer, ticket, true);
-    entregas.Entregar(a, printer, erro, documento, reimpressao);
+    entregas.Entregar(a, printer, erro, documento,
+                      [&] { return ComporTicket(composer, ticket, true); });
 }
 
 } // namespace
