@@ -8,6 +8,7 @@
 #include <cmath>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
 
 namespace {
 // The currency decimals of the system's monetary settings (2 when they say nothing).
@@ -97,56 +98,65 @@ Section parseSection(const QString& text) {
 
 // The digits of a value rounded half up to a number of decimals, taken from its shortest
 // text of 15 significant digits (2.675 rounds to 2.68, as it reads, not as it is stored).
-void roundedDigits(double magnitude, int decimals, QString& integer, QString& fraction) {
+void roundedDigits(double magnitude, int decimals, std::string& integer, std::string& fraction) {
     char e[40]; // d.dddddddddddddde±x
     const auto end =
         std::to_chars(e, e + sizeof e, magnitude, std::chars_format::scientific, 14).ptr;
-    QString digits = QLatin1Char(e[0]) + QLatin1String(e + 2, 14);
+    std::string digits(1, e[0]);
+    digits.append(e + 2, 14);
     const char* mark = std::find(e, end, 'e');
     int exponent = 0;
     if (mark != end) std::from_chars(mark + 1 + (mark + 1 < end && mark[1] == '+'), end, exponent);
     int point = exponent + 1; // digits before the decimal point
     if (point < 0) {
-        digits.prepend(QString(-point, QLatin1Char('0')));
+        digits.insert(0, size_t(-point), '0');
         point = 0;
     }
-    const int keep = point + decimals;
-    if (digits.size() < keep + 1) digits += QString(keep + 1 - digits.size(), QLatin1Char('0'));
-    const bool up = digits[keep] >= QLatin1Char('5');
-    digits.truncate(keep);
+    const size_t keep = size_t(point + decimals);
+    if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
     if (up) {
-        int i = keep - 1;
-        for (; i >= 0 && digits[i] == QLatin1Char('9'); --i)
-            digits[i] = QLatin1Char('0');
+        int i = int(keep) - 1;
+        for (; i >= 0 && digits[size_t(i)] == '9'; --i)
+            digits[size_t(i)] = '0';
         if (i >= 0)
-            digits[i] = QChar(digits[i].unicode() + 1);
+            ++digits[size_t(i)];
         else {
-            digits.prepend(QLatin1Char('1'));
+            digits.insert(digits.begin(), '1');
             ++point;
         }
     }
-    integer = digits.left(point);
-    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0')))
-        integer.remove(0, 1);
-    if (integer.isEmpty()) integer = QStringLiteral("0");
-    fraction = digits.mid(point, decimals);
+    integer.assign(digits, 0, size_t(point));
+    const size_t zeros = integer.find_first_not_of('0');
+    integer.erase(0, zeros == std::string::npos ? integer.size() : zeros);
+    if (integer.empty()) integer = "0";
+    fraction.assign(digits, size_t(point), size_t(decimals));
 }
 
 QString formatSection(const Section& s, double magnitude, const TFormatSettings& settings) {
     if (!s.hasDigits) return s.prefix + s.suffix;
     const int decimals = s.decimalZeros + s.decimalHashes;
-    QString integer, fraction;
+    std::string integer, fraction;
     roundedDigits(magnitude, decimals, integer, fraction);
-    while (fraction.size() > s.decimalZeros && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (integer == QLatin1String("0") && s.integerZeros == 0) integer.clear();
-    while (integer.size() < s.integerZeros)
-        integer.prepend(QLatin1Char('0'));
-    if (s.thousands)
-        for (int i = integer.size() - 3; i > 0; i -= 3)
-            integer.insert(i, settings.thousandSeparator);
-    QString out = s.prefix + integer;
-    if (!fraction.isEmpty()) out += settings.decimalSeparator + fraction;
+    while (int(fraction.size()) > s.decimalZeros && fraction.back() == '0')
+        fraction.pop_back();
+    if (integer == "0" && s.integerZeros == 0) integer.clear();
+    if (int(integer.size()) < s.integerZeros)
+        integer.insert(0, size_t(s.integerZeros) - integer.size(), '0');
+    QString out;
+    out.reserve(s.prefix.size() + qsizetype(integer.size() * 4 / 3 + fraction.size()) + 2 +
+                s.suffix.size());
+    out += s.prefix;
+    for (size_t i = 0; i < integer.size(); ++i) {
+        if (s.thousands && i > 0 && (integer.size() - i) % 3 == 0)
+            out += settings.thousandSeparator;
+        out += QLatin1Char(integer[i]);
+    }
+    if (!fraction.empty()) {
+        out += settings.decimalSeparator;
+        out += QLatin1String(fraction.data(), qsizetype(fraction.size()));
+    }
     return out + s.suffix;
 }
 

@@ -2,9 +2,11 @@
 // importer must write.
 //
 // The floor writes the same orders, items and row deletions directly, with prepared
-// statements, in one transaction. The benchmark prints rows per second of both, their
-// ratio, statements issued per imported row and the peak memory, and ends with the line
-// "import/floor ratio at 10000 rows: R".
+// statements, in one transaction. A second floor writes them as an importer that makes
+// each order durable by itself must: one transaction per order and, once its tickets are
+// out, the order's printed mark. The benchmark prints rows per second of each, the ratios,
+// the processor time per row, statements issued per imported row and the peak memory, and
+// ends with the line "import/floor ratio at 10000 rows: R".
 #include "Db/Connection.h"
 #include "Funcoes.h"
 #include "ImportacaoDePedidos.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <sys/resource.h>
 
@@ -55,7 +58,8 @@ struct Station {
                     .arg(a));
         connection.commitTrans();
         // Tickets are composed and kept in memory.
-        ExecuteSQL(QStringLiteral("UPDATE vwImpressoras SET Configuracao = 'MEM:;DRIVER=EPSON_POS;COLUNAS=42'"));
+        ExecuteSQL(QStringLiteral(
+            "UPDATE vwImpressoras SET Configuracao = 'MEM:;DRIVER=EPSON_POS;COLUNAS=42'"));
     }
     ~Station() {
         LiberaPAFLancamento();
@@ -79,9 +83,17 @@ struct Station {
 
 struct Figures {
     double importSeconds = 0;
+    double importCpuSeconds = 0;
     double floorSeconds = 0;
+    double perOrderFloorSeconds = 0;
     double statementsPerRow = 0;
 };
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 std::map<int, Figures> g_figures;
 
 void Import(benchmark::State& state) {
@@ -99,8 +111,10 @@ void Import(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuSeconds();
         importacao.Importar(servico);
         g_figures[rows].importSeconds = t.nsecsElapsed() / 1e9;
+        g_figures[rows].importCpuSeconds = cpuSeconds() - cpu;
         state.PauseTiming();
         g_figures[rows].statementsPerRow = double(statements) / rows;
         station.connection.willExecute = nullptr;
@@ -111,8 +125,9 @@ void Import(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(rows / g_figures[rows].importSeconds);
 }
 
-// The same orders and items written directly: one transaction, prepared statements.
-void Floor(benchmark::State& state) {
+// The same orders and items written directly with prepared statements: in one
+// transaction, or (perOrder) each order in its own followed by its printed mark.
+void WriteDirectly(benchmark::State& state, bool perOrder) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,16 +160,25 @@ void Floor(benchmark::State& state) {
                                           "VALUES (:P, :I, :S, :Prod, :Q, 1, 1, 1)"));
         TStatement remove(c, QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :C"));
         TStatement lastId(c, QStringLiteral("SELECT last_insert_rowid()"));
+        TStatement printed(c, QStringLiteral("UPDATE vwPedidos SET Status = Status | 512 "
+                                             "WHERE PedidoID = :P"));
         const auto id = [&] {
             lastId.execute();
             return lastId.result().field(0).asInt64();
         };
-        c.beginTrans();
         qint64 current = -1, pedido = 0;
         int n = 0;
+        const auto endOrder = [&] {
+            if (!perOrder || current < 0) return;
+            c.commitTrans();
+            printed.execute({pedido});
+        };
+        if (!perOrder) c.beginTrans();
         for (const R& r : list) {
             if (r.atendimento != current) {
+                endOrder();
                 current = r.atendimento;
+                if (perOrder) c.beginTrans();
                 sale.execute({r.atendimento});
                 const qint64 l = id();
                 saleRow.execute({l});
@@ -168,14 +192,34 @@ void Floor(benchmark::State& state) {
                     item.execute({pedido, n, s, 100 + s - 1, r.qde});
             remove.execute({r.codigo});
         }
-        c.commitTrans();
-        g_figures[rows].floorSeconds = t.nsecsElapsed() / 1e9;
+        if (perOrder)
+            endOrder();
+        else
+            c.commitTrans();
+        (perOrder ? g_figures[rows].perOrderFloorSeconds : g_figures[rows].floorSeconds) =
+            t.nsecsElapsed() / 1e9;
     }
-    state.counters["rows/s"] = benchmark::Counter(rows / g_figures[rows].floorSeconds);
+    const Figures& f = g_figures[rows];
+    state.counters["rows/s"] =
+        benchmark::Counter(rows / (perOrder ? f.perOrderFloorSeconds : f.floorSeconds));
+}
+
+void Floor(benchmark::State& state) {
+    WriteDirectly(state, false);
+}
+
+void PerOrderFloor(benchmark::State& state) {
+    WriteDirectly(state, true);
 }
 
 BENCHMARK(Import)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PerOrderFloor)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -186,10 +230,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (const auto& [rows, f] : g_figures) {
         if (f.importSeconds <= 0 || f.floorSeconds <= 0) continue;
-        std::printf("%6d rows: import %.0f rows/s (%.1f us/row), floor %.0f rows/s, ratio %.2f, "
-                    "%.1f statements/row\n",
+        std::printf("%6d rows: import %.0f rows/s (%.1f us/row, %.1f us/row of processor), "
+                    "floor %.0f rows/s, ratio %.2f, %.1f statements/row\n",
                     rows, rows / f.importSeconds, f.importSeconds * 1e6 / rows,
-                    rows / f.floorSeconds, f.importSeconds / f.floorSeconds, f.statementsPerRow);
+                    f.importCpuSeconds * 1e6 / rows, rows / f.floorSeconds,
+                    f.importSeconds / f.floorSeconds, f.statementsPerRow);
+        if (f.perOrderFloorSeconds > 0)
+            std::printf("%6d rows: floor with a durable commit per order %.0f rows/s, ratio %.2f\n",
+                        rows, rows / f.perOrderFloorSeconds,
+                        f.importSeconds / f.perOrderFloorSeconds);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
