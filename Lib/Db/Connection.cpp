@@ -88,7 +88,21 @@ QString withoutProvider(const QString& text) {
 QAtomicInt connectionCounter;
 
 TFieldType fieldTypeOf(const QSqlField& f) {
-    switch (f.metaType().id()) {
+    return FieldTypeOfMetaType(f.metaType().id());
+}
+
+QString engineError(const QSqlError& e) {
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty()) text = e.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("O servidor de banco de dados não informou o motivo da falha.");
+    return text;
+}
+
+} // namespace
+
+TFieldType FieldTypeOfMetaType(int id) {
+    switch (id) {
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -116,16 +130,6 @@ TFieldType fieldTypeOf(const QSqlField& f) {
         return TFieldType::Unknown;
     }
 }
-
-QString engineError(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty()) text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("O servidor de banco de dados não informou o motivo da falha.");
-    return text;
-}
-
-} // namespace
 
 // ---- TConnectionSpec ----------------------------------------------------------------
 

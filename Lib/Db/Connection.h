@@ -182,6 +182,9 @@ private:
     int m_rowsAffected = 0;
 };
 
+// The field type of a column the Qt drivers describe with the given value type.
+TFieldType FieldTypeOfMetaType(int metaTypeId);
+
 // A value converted for binding on a connection of the given engine: currency and
 // date-time values, booleans and nulls become what the engine stores.
 QVariant BindValue(const QVariant& value, TEngine engine);

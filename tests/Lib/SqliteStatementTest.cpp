@@ -25,23 +25,6 @@ protected:
     }
 };
 
-TFieldType typeOfQtField(const QSqlField& f) {
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-        return TFieldType::Integer;
-    case QMetaType::Double:
-        return TFieldType::Float;
-    case QMetaType::Bool:
-        return TFieldType::Boolean;
-    case QMetaType::QByteArray:
-        return TFieldType::Blob;
-    case QMetaType::QString:
-        return TFieldType::String;
-    default:
-        return TFieldType::Unknown;
-    }
-}
-
 } // namespace
 
 // Whoever reads a result, the statement layer or the Qt driver, gets the same names,
@@ -64,7 +47,8 @@ TEST_F(SqliteStatementTest, ResultsReadAsTheQtDriverReadsThem) {
         ASSERT_EQ(d.fieldCount(), record.count());
         for (int i = 0; i < record.count(); ++i) {
             EXPECT_EQ(d.fieldDef(i).name, record.fieldName(i));
-            EXPECT_EQ(d.fieldDef(i).type, typeOfQtField(record.field(i))) << i;
+            EXPECT_EQ(d.fieldDef(i).type, FieldTypeOfMetaType(record.field(i).metaType().id()))
+                << i;
         }
         int row = 0;
         for (TDataSet& r = ours.result(); !r.eof(); r.next(), qt.next(), ++row) {
