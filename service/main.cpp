@@ -3,6 +3,7 @@
 #include "Funcoes.h"
 #include "ImportarPedidos.h"
 #include "ImporterLock.h"
+#include "ModalWatcher.h"
 #include "PAFLancamento.h"
 #include "Permanencias.h"
 #include "Preferencias.h"
@@ -174,6 +175,11 @@ int main(int argc, char** argv) {
     // The stay-time charges run while the program is idle, never during an import cycle.
     TServicoPedidos* running = servico.get();
     Permanencias().Instalar(*module, [running] { return running->InTimer(); });
+    // Nor while a modal window is up: its event loop runs the idle event too.
+    std::unique_ptr<TModalWatcher> modals;
+    if (windows)
+        modals =
+            std::make_unique<TModalWatcher>([](bool up) { Permanencias().SetJanelaModal(up); });
 
     int code = 0;
     if (!options.screenshot.isEmpty()) {

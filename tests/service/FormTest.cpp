@@ -1,6 +1,7 @@
 // The base window's behaviour on plain Qt windows: the keyboard conventions, control
 // validation and control access.
 #include "Errors.h"
+#include "ModalWatcher.h"
 #include "SessionInfo.h"
 #include "fm.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -237,4 +239,38 @@ TEST_F(FormTest, CtrlAccessEnablesByAccessAndTagAndShowsIt) {
     edSenha->setEnabled(true);
     fm.CtrlAccess({edSenha}, true);
     EXPECT_TRUE(edSenha->isEnabled());
+}
+
+// The stay-time charges wait while a modal window is up: the watcher tells them, and only
+// modal windows count.
+TEST(ModalWatcher, SaysWhenAModalWindowIsUpAndWhenItIsGone) {
+    std::vector<bool> told;
+    TModalWatcher watcher([&](bool up) { told.push_back(up); });
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    QWidget plain;
+    plain.show();
+    settle();
+    EXPECT_TRUE(told.empty());
+
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    settle();
+    dialog.hide();
+    settle();
+    plain.hide();
+    settle();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+    // A dialog run in its own event loop is seen from inside that loop.
+    QTimer::singleShot(50, &dialog, [&] {
+        EXPECT_EQ(told.back(), true);
+        dialog.reject();
+    });
+    dialog.exec();
+    settle();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
