@@ -402,7 +402,7 @@ void* TConnection::odbcHandle() const {
 namespace {
 void runPlain(sqlite3* handle, const char* statement) {
     if (sqlite3_exec(handle, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        throw EDatabaseError(SqliteErrorText(handle));
 }
 } // namespace
 

@@ -56,6 +56,36 @@ QVariant columnValue(sqlite3_stmt* s, int i) {
 
 } // namespace
 
+QString SqliteErrorText(sqlite3* handle) {
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(handle));
+    const char* why = nullptr;
+    switch (sqlite3_errcode(handle) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = "o banco de dados está em uso por outro programa há mais tempo que o permitido";
+        break;
+    case SQLITE_FULL:
+        why = "não há espaço em disco para gravar no banco de dados";
+        break;
+    case SQLITE_READONLY:
+        why = "o banco de dados não pode ser alterado (somente leitura)";
+        break;
+    case SQLITE_IOERR:
+        why = "houve uma falha de leitura ou gravação no arquivo do banco de dados";
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        why = "o arquivo do banco de dados está danificado";
+        break;
+    case SQLITE_CANTOPEN:
+        why = "não foi possível abrir o arquivo do banco de dados";
+        break;
+    default:
+        return engine;
+    }
+    return QStringLiteral("Desculpe, %1 (%2).").arg(QString::fromUtf8(why), engine);
+}
+
 TSqliteStatement::TSqliteStatement(sqlite3* handle, const QString& sql) : m_handle(handle) {
     const void* tail = nullptr;
     const int size = int(sql.size() * sizeof(QChar));
@@ -82,7 +112,7 @@ void TSqliteStatement::finalize() {
 }
 
 void TSqliteStatement::fail() {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    const QString text = SqliteErrorText(m_handle);
     if (m_statement) sqlite3_reset(m_statement);
     throw EDatabaseError(text);
 }

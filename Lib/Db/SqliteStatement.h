@@ -10,6 +10,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// The engine's last error on a handle, explained in Portuguese when it is about the
+// database file rather than the statement (busy, full disk, read-only, damaged, unreadable).
+QString SqliteErrorText(sqlite3* handle);
+
 // One statement prepared on an SQLite handle and run many times, without the Qt driver
 // in between. Values and column types are read as the Qt SQLite driver reads them, so
 // results do not depend on which of the two ran a statement: integers as 64-bit,

@@ -129,6 +129,28 @@ TEST_F(SqliteStatementTest, EngineErrorsReachTheCaller) {
     EXPECT_EQ(ok.result().value(0).toInt(), 1);
 }
 
+TEST_F(SqliteStatementTest, ADatabaseHeldByAnotherProgramIsSaidSoInPortuguese) {
+    ExecuteSQL(QStringLiteral("PRAGMA busy_timeout = 100"));
+    auto other = db->openSecond();
+    other->beginTrans();
+    ExecuteSQL(*other, QStringLiteral("UPDATE Tipos SET I = I"));
+    for (const bool transaction : {false, true}) {
+        try {
+            if (transaction)
+                Session().beginTrans();
+            else
+                ExecuteSQL(QStringLiteral("UPDATE Tipos SET I = 1"), 0, false);
+            ADD_FAILURE() << "the write went through";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Desculpe, o banco de dados está em uso por outro programa")))
+                << e.message().toStdString();
+        }
+    }
+    other->rollbackTrans();
+    ExecuteSQL(QStringLiteral("UPDATE Tipos SET I = 1"));
+}
+
 TEST_F(SqliteStatementTest, TheConnectionKnowsWhenItsFileIsNoLongerAtItsPath) {
     TConnection& c = Session();
     EXPECT_EQ(c.fileState(), TFileState::Same);
