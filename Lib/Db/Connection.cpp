@@ -556,6 +556,8 @@ void TStatement::prepare() {
     const auto parsed = m_connection->parsed(m_text);
     m_paramNames = parsed->names;
     m_paramIndex.clear();
+    m_planNames.clear();
+    m_plan.clear();
     for (int i = 0; i < int(m_paramNames.size()); ++i)
         m_paramIndex.insert(m_paramNames[i], i);
     for (const auto& [sql, values] : parsed->parts) {
@@ -579,9 +581,22 @@ void TStatement::execute(const QVariantList& values) {
 
 void TStatement::executeNamed(const TNamedValues& values) {
     if (!m_prepared) prepare();
+    // Callers give the same names in the same order run after run: where each goes is
+    // worked out again only when they change.
+    bool same = m_planNames.size() == values.size();
+    for (size_t i = 0; same && i < values.size(); ++i)
+        same = m_planNames[i] == values[i].first;
+    if (!same) {
+        m_planNames.clear();
+        m_plan.clear();
+        for (const auto& [name, value] : values) {
+            m_planNames.push_back(name);
+            m_plan.push_back(m_paramIndex.value(name));
+        }
+    }
     QVariantList byIndex(m_paramNames.size());
-    for (const auto& [name, value] : values)
-        if (const int i = m_paramIndex.value(name); i >= 0) byIndex[i] = value;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (m_plan[i] >= 0) byIndex[m_plan[i]] = values[i].second;
     run(byIndex);
 }
 

@@ -176,6 +176,9 @@ private:
     QString m_text;
     QStringList m_paramNames;
     TNameIndex m_paramIndex; // name (any case) -> position in m_paramNames
+    // The names of the last named run and the position each value went to (-1: none).
+    std::vector<QString> m_planNames;
+    std::vector<int> m_plan;
     std::vector<std::unique_ptr<Part>> m_parts;
     bool m_prepared = false;
     TDataSet m_result;

@@ -81,6 +81,24 @@ TEST_F(SqliteStatementTest, BoundValuesKeepTheirKinds) {
                       QStringLiteral("blob"), qlonglong(1), qlonglong(1)}));
 }
 
+TEST_F(SqliteStatementTest, NamedValuesFindTheirParametersWhateverTheOrderAndCase) {
+    TStatement insert(Session(), QStringLiteral("INSERT INTO Tipos (I, T) VALUES (:I, :T)"));
+    insert.executeNamed({{QStringLiteral("i"), 10}, {QStringLiteral("T"), QStringLiteral("a")}});
+    insert.executeNamed({{QStringLiteral("T"), QStringLiteral("b")}, {QStringLiteral("I"), 11}});
+    insert.executeNamed({{QStringLiteral("I"), 12}}); // T missing: NULL
+    insert.executeNamed({{QStringLiteral("I"), 13},
+                         {QStringLiteral("Outro"), 1},
+                         {QStringLiteral("t"), QStringLiteral("d")}});
+    TStatement read(Session(), QStringLiteral("SELECT I, IFNULL(T, '-') FROM Tipos WHERE I >= 10 "
+                                              "ORDER BY I"));
+    read.execute();
+    QStringList rows;
+    for (TDataSet& r = read.result(); !r.eof(); r.next())
+        rows << r.value(0).toString() + r.value(1).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("10a"), QStringLiteral("11b"),
+                                 QStringLiteral("12-"), QStringLiteral("13d")}));
+}
+
 TEST_F(SqliteStatementTest, APreparedSelectSeesTheColumnsOfTheSchemaItRunsOn) {
     TStatement all(Session(), QStringLiteral("SELECT * FROM Tipos WHERE I = 7"));
     all.execute();
