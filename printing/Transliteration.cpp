@@ -32,24 +32,24 @@ char lookAlike(char16_t c) {
 } // namespace
 
 QByteArray TransliterateText(const QString& text, int codePage) {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c >= 32 && c <= 126) {
-            out.append(static_cast<char>(c));
+            *o++ = static_cast<char>(c);
             continue;
         }
         const char mapped = codePage == 850 ? codePage850(c) : 0;
-        out.append(mapped ? mapped : lookAlike(c));
+        *o++ = mapped ? mapped : lookAlike(c);
     }
     return out;
 }
 
 QByteArray LatinBytes(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
     for (const QChar qc : text)
-        out.append(qc.unicode() <= 0xFF ? static_cast<char>(qc.unicode()) : '?');
+        *o++ = qc.unicode() <= 0xFF ? static_cast<char>(qc.unicode()) : '?';
     return out;
 }

@@ -31,6 +31,7 @@ int TField::asInteger() const {
 }
 qint64 TField::asInt64() const {
     const QVariant v = value();
+    if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
     if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
@@ -189,6 +190,15 @@ void TDataSet::setSort(const QString& fields) {
 namespace {
 int compareValues(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    // What the engine hands back most: two integers, two texts.
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+        const qint64 x = *static_cast<const qlonglong*>(a.constData());
+        const qint64 y = *static_cast<const qlonglong*>(b.constData());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return QString::compare(*static_cast<const QString*>(a.constData()),
+                                *static_cast<const QString*>(b.constData()), Qt::CaseInsensitive);
     const auto numeric = [](const QVariant& v) {
         switch (v.typeId()) {
         case QMetaType::Int:
