@@ -29,6 +29,7 @@ size_t TNameIndex::FoldedHash::operator()(const QString& name) const noexcept {
 
 bool TNameIndex::FoldedEqual::operator()(const QString& a, const QString& b) const noexcept {
     if (a.size() != b.size()) return false;
+    if (a == b) return true; // mostly written alike
     const QChar* p = a.constData();
     const QChar* q = b.constData();
     for (qsizetype i = 0; i < a.size(); ++i) {
