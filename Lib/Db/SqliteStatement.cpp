@@ -97,7 +97,8 @@ TSqliteStatement::TSqliteStatement(sqlite3* handle, const QString& sql) : m_hand
     const auto* end = reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size();
     if (rest && !QStringView(rest, end - rest).trimmed().isEmpty()) {
         finalize();
-        throw EDatabaseError(QStringLiteral("Unable to execute multiple statements at a time"));
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, o banco de dados não executa várias instruções de uma vez."));
     }
     describe();
 }
@@ -153,7 +154,9 @@ std::shared_ptr<const TFieldLayout> TSqliteStatement::typedLayout() {
 
 void TSqliteStatement::bind(const QVariantList& values) {
     const int n = sqlite3_bind_parameter_count(m_statement);
-    if (n != values.size()) throw EDatabaseError(QStringLiteral("Parameter count mismatch"));
+    if (n != values.size())
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, os valores não conferem com os parâmetros da instrução."));
     for (int i = 0; i < n; ++i) {
         const QVariant& v = values[i];
         int rc = SQLITE_OK;
