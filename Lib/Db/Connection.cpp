@@ -5,6 +5,7 @@
 #include "Db/SqliteStatement.h"
 #include "Errors.h"
 #include "Funcoes.h"
+#include "UserInterface.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -303,8 +304,7 @@ void TConnection::configureSqlite() {
         throw EDatabaseError(
             QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=30000"}) {
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         char* error = nullptr;
         if (sqlite3_exec(h, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
             const QString text = QString::fromUtf8(error ? error : "");
@@ -313,6 +313,28 @@ void TConnection::configureSqlite() {
                 QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: ") + text);
         }
     }
+    sqlite3_busy_handler(h, &TConnection::busyWait, this);
+}
+
+// Another program holds the database: wait for it as long as a command may take, saying so
+// once when the wait grows long, then give up with the engine's "busy".
+int TConnection::busyWait(void* connection, int attempt) {
+    auto& c = *static_cast<TConnection*>(connection);
+    if (attempt == 0) {
+        c.m_busySince.start();
+        c.m_busyTold = false;
+    }
+    const qint64 waited = c.m_busySince.elapsed();
+    if (waited >= qint64(c.m_commandTimeout) * 1000) return 0;
+    if (waited >= 2000 && !c.m_busyTold) {
+        c.m_busyTold = true;
+        UserInterface::Log(
+            QStringLiteral("O banco de dados está em uso por outro programa: aguardando até %1 s.")
+                .arg(c.m_commandTimeout));
+    }
+    static const int pauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    sqlite3_sleep(pauses[std::min<size_t>(size_t(attempt), std::size(pauses) - 1)]);
+    return 1;
 }
 
 // A new database file is built aside and renamed into place, so that a failure never

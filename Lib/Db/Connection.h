@@ -2,6 +2,7 @@
 
 #include "Db/DataSet.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -117,6 +118,7 @@ private:
     void afterExecute() { --m_executing; }
     void createSqliteDatabase();
     void configureSqlite();
+    static int busyWait(void* connection, int attempt);
 
     QString m_name;
     QString m_connectionName; // unique name in QSqlDatabase's registry
@@ -130,6 +132,8 @@ private:
     int m_executing = 0;
     bool m_begunHere = false;
     quint64 m_fileDevice = 0, m_fileInode = 0; // identity of the SQLite file when opened
+    QElapsedTimer m_busySince;                 // the current wait for another program (SQLite)
+    bool m_busyTold = false;
     quint64 m_generation =
         0; // counts openings and closings: prepared queries of older ones are stale
     QHash<QString, std::shared_ptr<const ParsedText>> m_parsed;

@@ -148,7 +148,7 @@ TEST_F(SqliteStatementTest, EngineErrorsReachTheCaller) {
 }
 
 TEST_F(SqliteStatementTest, ADatabaseHeldByAnotherProgramIsSaidSoInPortuguese) {
-    ExecuteSQL(QStringLiteral("PRAGMA busy_timeout = 100"));
+    Session().setCommandTimeout(1); // the wait for another program gives up after a second
     auto other = db->openSecond();
     other->beginTrans();
     ExecuteSQL(*other, QStringLiteral("UPDATE Tipos SET I = I"));

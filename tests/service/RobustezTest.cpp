@@ -181,7 +181,7 @@ TEST_F(RobustezTest, MalformedRowsHaveTheirOutcomeAndTheGoodOnesGoThrough) {
 }
 
 TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {
-    auto service = launch();
+    auto service = launch(true);
     auto db = openDatabase();
     writeOrder(7, 2);
     QElapsedTimer t;
@@ -190,28 +190,37 @@ TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {
         QThread::msleep(50);
     ASSERT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")), 1);
 
-    // Another program holds the database for three seconds while an order is waiting.
+    // An order is waiting when another program takes the database for writing and keeps it
+    // until the service says it waits (after two seconds of waiting). What that program
+    // wrote meanwhile comes after.
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), {databasePath()});
     ASSERT_TRUE(holder.waitForStarted(5000));
-    holder.write(".timeout 30000\nBEGIN EXCLUSIVE;\nSELECT 1;\n");
+    holder.write(
+        ".timeout 30000\n"
+        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (8, 1, 200, 1);\n"
+        "BEGIN IMMEDIATE;\n"
+        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (9, 1, 120, 1);\n"
+        "SELECT 1;\n");
     ASSERT_TRUE(holder.waitForReadyRead(10000));
-    QProcess writer;
-    writer.start(QStringLiteral("sqlite3"), {databasePath()});
-    ASSERT_TRUE(writer.waitForStarted(5000));
-    writer.write(".timeout 30000\nINSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) "
-                 "VALUES (8, 1, 200, 1);\n");
-    writer.closeWriteChannel();
-    QThread::msleep(3000);
+    QString log;
+    t.restart();
+    while (!log.contains(QStringLiteral("em uso por outro programa: aguardando")) &&
+           t.elapsed() < 20000) {
+        service->waitForReadyRead(200);
+        log += QString::fromLocal8Bit(service->readAllStandardError());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("em uso por outro programa: aguardando")))
+        << log.toStdString();
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")), 1);
     holder.write("COMMIT;\n");
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(10000));
-    ASSERT_TRUE(writer.waitForFinished(30000));
 
     t.restart();
-    while (value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")) < 2 && t.elapsed() < 40000)
+    while (value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")) < 3 && t.elapsed() < 40000)
         QThread::msleep(100);
-    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")), 2);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")), 3);
     EXPECT_EQ(service->state(), QProcess::Running) << "the service outlived the lock";
     ::kill(pid_t(service->processId()), SIGTERM);
     ASSERT_TRUE(service->waitForFinished(15000));
