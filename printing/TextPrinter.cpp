@@ -355,6 +355,12 @@ void TTextPrinter::DevPos(qint64 Row, qint64 Col, bool AbsolutePos) {
 }
 
 void TTextPrinter::DevOut(const QString& S, bool AWrapText) {
+    // Most lines are one piece already.
+    if (!AWrapText && !S.contains(QLatin1Char('\n')) && !S.contains(QLatin1Char('\r'))) {
+        PrinterWrite(printable(S));
+        FCol += S.size();
+        return;
+    }
     QString text = S;
     text.remove(QLatin1Char('\r'));
     if (AWrapText) text = wrapped(text, FColumnsScaled);

@@ -292,7 +292,8 @@ std::optional<QString> styled(const Moment& m, int style) {
 
 // GETDATE()
 void sqlGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultText(ctx, Clock::Now().toText());
+    const QString now = Clock::Now().toText();
+    sqlite3_result_text16(ctx, now.utf16(), int(now.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
 // ---- CONVERT('TYPE[(n[, m])]', x[, style]) ----
