@@ -525,30 +525,36 @@ std::shared_ptr<const TConnection::ParsedText> TConnection::parsed(const QString
     return result;
 }
 
+namespace {
+// What is prepared for a text, kept by text; past 256 texts, those no statement holds go.
+template <class Prepared, class Prepare>
+std::shared_ptr<Prepared> cachedPrepared(QHash<QString, std::shared_ptr<Prepared>>& cache,
+                                         const QString& sql, Prepare prepare) {
+    if (auto it = cache.constFind(sql); it != cache.constEnd()) return *it;
+    std::shared_ptr<Prepared> prepared = prepare();
+    if (cache.size() > 256)
+        for (auto it = cache.begin(); it != cache.end();)
+            it = it->use_count() == 1 ? cache.erase(it) : std::next(it);
+    cache.insert(sql, prepared);
+    return prepared;
+}
+} // namespace
+
 // The engine's prepared query of a text, shared by every statement of that text: each run
 // binds, executes, fetches everything and finishes before anyone else can run it.
 std::shared_ptr<QSqlQuery> TConnection::preparedQuery(const QString& sql) {
-    if (auto it = m_queries.constFind(sql); it != m_queries.constEnd()) return *it;
-    auto q = std::make_shared<QSqlQuery>(m_db);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw EDatabaseError(engineError(q->lastError()));
-    if (m_queries.size() > 256)
-        for (auto it = m_queries.begin(); it != m_queries.end();)
-            it = it->use_count() == 1 ? m_queries.erase(it) : std::next(it);
-    m_queries.insert(sql, q);
-    return q;
+    return cachedPrepared(m_queries, sql, [&] {
+        auto q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) throw EDatabaseError(engineError(q->lastError()));
+        return q;
+    });
 }
 
 // The same for statements run on the SQLite handle itself.
 std::shared_ptr<TSqliteStatement> TConnection::preparedSqlite(const QString& sql) {
-    if (auto it = m_sqliteStatements.constFind(sql); it != m_sqliteStatements.constEnd())
-        return *it;
-    auto statement = std::make_shared<TSqliteStatement>(sqliteHandle(), sql);
-    if (m_sqliteStatements.size() > 256)
-        for (auto it = m_sqliteStatements.begin(); it != m_sqliteStatements.end();)
-            it = it->use_count() == 1 ? m_sqliteStatements.erase(it) : std::next(it);
-    m_sqliteStatements.insert(sql, statement);
-    return statement;
+    return cachedPrepared(m_sqliteStatements, sql,
+                          [&] { return std::make_shared<TSqliteStatement>(sqliteHandle(), sql); });
 }
 
 TStatement::TStatement(TConnection& connection, const QString& text) : m_connection(&connection) {
