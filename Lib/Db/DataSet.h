@@ -5,7 +5,6 @@
 #include "Db/NameIndex.h"
 #include "Dialect.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -16,7 +16,6 @@ public:
         const auto it = m_index.find(name);
         return it == m_index.end() ? -1 : it->second;
     }
-    bool empty() const { return m_index.empty(); }
 
 private:
     struct FoldedHash {
