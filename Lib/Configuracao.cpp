@@ -5,7 +5,6 @@
 #include "Dialect.h"
 #include "Errors.h"
 #include "Funcoes.h"
-#include "dm.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -56,9 +55,7 @@ void verifyComputerZero(TConnection& c) {
         LookupValue(c, QStringLiteral("vwComputadores"), QString(), QString(),
                     QStringLiteral("ComputadorID = 0"), QStringLiteral("1"), QVariant());
     if (found.isNull()) {
-        const QString message = QStringLiteral("computador \"0\" não encontrado.");
-        if (T_dm* module = SessionModule()) module->FatalError(message, false);
-        RaiseError(message);
+        RaiseFatal(QStringLiteral("computador \"0\" não encontrado."), false);
     }
     state().computerZeroVerified = true;
 }

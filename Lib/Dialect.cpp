@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "Db/DataSet.h"
 #include "Funcoes.h"
-#include "SessionInfo.h"
 
 #include <QRandomGenerator>
 #include <charconv>
@@ -322,8 +321,19 @@ QString SqlDialect::BitTest(const QString& expression, bool equals, quint64 valu
     return QLatin1Char('(') + test + QStringLiteral(" > 0)");
 }
 
+namespace {
+std::function<void()>& dateLiteralCheck() {
+    static std::function<void()> check;
+    return check;
+}
+} // namespace
+
+void SetDateLiteralCheck(std::function<void()> check) {
+    dateLiteralCheck() = std::move(check);
+}
+
 QString SqlDialect::DateLiteral(bool allowZero, TDateTime value) const {
-    CheckServerTime(false);
+    if (const auto& check = dateLiteralCheck()) check();
     if (value.isZero() && !allowZero) value = TDateTime(Clock::Now().datePart());
     return WrapDate(QuoteText(DateText(value)));
 }

@@ -2,6 +2,7 @@
 
 #include "Currency.h"
 #include "DateTime.h"
+#include "Db/FieldType.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,32 +34,6 @@ enum TVarType : int {
     varString = 256,
 };
 
-// Field types understood by ValueLiteral.
-enum class TFieldType {
-    Unknown,
-    String,
-    Smallint,
-    Integer,
-    Word,
-    Boolean,
-    Float,
-    Currency,
-    BCD,
-    Date,
-    Time,
-    DateTime,
-    Bytes,
-    VarBytes,
-    AutoInc,
-    Blob,
-    Memo,
-    FixedChar,
-    WideString,
-    LargeInt,
-    Guid,
-    Variant,
-};
-
 // The expression and literal builders of one dialect.
 class SqlDialect {
 public:
@@ -83,7 +58,7 @@ public:
 
     // Builders written from the ones above.
     QString BitTest(const QString& expression, bool equals, quint64 value) const;
-    // Checks the server's clock first; 0 without allowZero is today.
+    // Runs the date-literal check first; 0 without allowZero is today.
     QString DateLiteral(bool allowZero, TDateTime value) const;
     QString ValueLiteral(const QVariant& value, TFieldType fieldType, bool nullable) const;
 };
@@ -109,6 +84,9 @@ QString BitAndOp();
 QString BitOrOp();
 QString BitTest(const QString& expression, bool equals, quint64 value);
 QString DateLiteral(bool allowZero, TDateTime value);
+// The check every date literal runs first: the session module installs its server clock
+// check while it lives; an empty one checks nothing.
+void SetDateLiteralCheck(std::function<void()> check);
 
 // Literal builders.
 QString QuoteText(const QString& text);

@@ -33,7 +33,10 @@ struct LayerState {
 };
 
 LayerState& layer() {
-    static LayerState s;
+    static LayerState s = [] {
+        TConnection::SetDestroyHook(&ForgetConnection);
+        return LayerState();
+    }();
     return s;
 }
 
@@ -63,10 +66,6 @@ QVariantList parameterValues(const QVariant& value, int count) {
     }
     if (isList) return value.toList();
     return {value};
-}
-
-QString sorryPrefix(const QString& text) {
-    return QStringLiteral("Desculpe, ") + text;
 }
 
 } // namespace
@@ -547,63 +546,6 @@ void EndWait() {
 
 int WaitDepth() {
     return layer().waitDepth;
-}
-
-// ---- Message boxes and raisers ------------------------------------------------------
-
-bool Confirm(const QString& text, bool defaultYes, bool warning) {
-    UserInterface::Box box;
-    box.text = text;
-    box.icon = warning ? UserInterface::Icon::Warning : UserInterface::Icon::Question;
-    box.buttons = UserInterface::Buttons::YesNo;
-    box.defaultAnswer = defaultYes ? UserInterface::Answer::Yes : UserInterface::Answer::No;
-    return UserInterface::ShowBox(box) == UserInterface::Answer::Yes;
-}
-
-UserInterface::Answer ConfirmCancel(const QString& text) {
-    UserInterface::Box box;
-    box.text = text;
-    box.icon = UserInterface::Icon::Warning;
-    box.buttons = UserInterface::Buttons::YesNoCancel;
-    box.defaultAnswer = UserInterface::Answer::Cancel;
-    return UserInterface::ShowBox(box);
-}
-
-namespace {
-void showPlain(const QString& text, UserInterface::Icon icon) {
-    UserInterface::Box box;
-    box.text = text;
-    box.icon = icon;
-    UserInterface::ShowBox(box);
-}
-} // namespace
-
-void ShowInformation(const QString& text) {
-    showPlain(text, UserInterface::Icon::Information);
-}
-void ShowWarning(const QString& text) {
-    showPlain(text, UserInterface::Icon::Warning);
-}
-void ShowError(const QString& text) {
-    showPlain(text, UserInterface::Icon::Error);
-}
-
-void WarnAndAbort(const QString& text) {
-    ShowWarning(sorryPrefix(text));
-    throw EAbort();
-}
-
-void RaiseError(const QString& text) {
-    throw EError(text);
-}
-void RaiseSorry(const QString& text) {
-    throw EError(sorryPrefix(text));
-}
-void RaiseSorryFmt(const char* format, const QVariantList& arguments) {
-    RaiseSorry(Format(format, arguments));
-}
-void RaiseAssertion(const QString& text) {
-    throw EAssertionFailed(text + QStringLiteral(" (D:\\Projetos\\Lib\\Funcoes, line 3105)"));
 }
 
 // ---- Lifecycle -------------------------------------------------------------------------

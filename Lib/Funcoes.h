@@ -2,6 +2,10 @@
 
 #include "Db/Connection.h"
 #include "Db/DataSet.h"
+#include "Db/Text.h"
+#include "Errors.h"
+#include "Formatos.h"
+#include "Messages.h"
 #include "UserInterface.h"
 
 #include <QString>
@@ -9,22 +13,6 @@
 #include <QVariant>
 
 class TQuery;
-
-// ---- Text helpers -------------------------------------------------------------------
-
-// Appends a line: text becomes line when empty, else text + LF + line.
-void AddLine(QString& text, const QString& line);
-// Formats with printf-style directives ("%s", "%d", "%u", "%f", "%%") and appends.
-void AddLineFmt(QString& text, const char* format, const QVariantList& arguments);
-// item alone when text is empty, else text + separator + item.
-QString AppendSep(const QString& text, const QString& item, const QString& separator);
-// The value of key in "key=value;key=value" (case-insensitive key; quoted values keep ";").
-QString GetParam(const QString& text, const QString& key, const QString& defaultValue = QString());
-// The text from position to the next separator outside quotes, without enclosing double
-// quotes; position moves one past the separator. False when position is past the end.
-bool NextToken(const QString& text, int& position, QChar separator, QString& token);
-QString SelectStatement(const QString& fields, const QString& table,
-                        const QString& condition = QString(), const QString& order = QString());
 
 // ---- Connections ----------------------------------------------------------------------
 
@@ -133,8 +121,6 @@ void ForeignKeys(const QString& table, QStringList& list);
 QStringList PrimaryKeyFields(const QString& table);
 qint64 LastIdentity();
 TDateTime ServerNow();
-QString ExtractClause(const QString& statement, const QString& clause);
-QString FromTables(const QString& statement);
 
 // ---- Scratch files and diagnostics --------------------------------------------------------
 
@@ -145,21 +131,6 @@ void DeleteOldTempFiles();
 void ShowDiagnosticText(const QString& text);
 // The diagnostics rule: shows the failing statement when the user may see it.
 void ShowStatementDiagnostics(const QString& error, const QString& statement);
-
-// ---- Message boxes and raisers ---------------------------------------------------------
-
-bool Confirm(const QString& text, bool defaultYes = false, bool warning = false);
-UserInterface::Answer ConfirmCancel(const QString& text);
-void ShowInformation(const QString& text);
-void ShowWarning(const QString& text);
-void ShowError(const QString& text);
-[[noreturn]] void WarnAndAbort(const QString& text);
-[[noreturn]] void RaiseError(const QString& text);
-[[noreturn]] void RaiseSorry(const QString& text);
-[[noreturn]] void RaiseSorryFmt(const char* format, const QVariantList& arguments);
-[[noreturn]] void RaiseAssertion(const QString& text);
-// printf-style formatting of the system's messages and statements.
-QString Format(const char* format, const QVariantList& arguments);
 
 // ---- Lifecycle ---------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "Seguranca.h"
 #include "Sequencias.h"
+#include "ServerClock.h"
 #include "SessionInfo.h"
 #include "UserInterface.h"
 
@@ -84,11 +85,15 @@ T_dm::~T_dm() {
         UserInterface::Log(e.message());
     }
     if (g_module == this) g_module = nullptr;
+    SetFatalErrorsEndProgram(false);
+    SetDateLiteralCheck({});
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
 
 void T_dm::create() {
+    SetFatalErrorsEndProgram(true);
+    SetDateLiteralCheck([] { CheckServerTime(false); });
     FTemporizadorProcedure = -1;
     FTemporizador = TDateTime();
     FAfterDisconectCommand.clear();
@@ -245,11 +250,7 @@ void T_dm::cnDefaultAfterConnect() {
     EnterAdvances =
         ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("Enter"), true);
     RegisterComputer();
-    if (!Logon(m_options.arguments)) {
-        m_finishing = true;
-        if (QCoreApplication::instance()) QCoreApplication::exit(1);
-        throw EAbort();
-    }
+    if (!Logon(m_options.arguments)) RaiseFatal(QString(), false);
     SessionInfo().LoggedOn = true;
     UserInterface::SplashMessage(QStringLiteral("Iniciando o ambiente de trabalho..."));
     if (!IsAutoIncrement(QStringLiteral("vwConexoes")))
@@ -450,13 +451,7 @@ void T_dm::WaitWhileExecuting() {
 }
 
 void T_dm::FatalError(const QString& message, bool halt) {
-    m_finishing = true;
-    if (!message.isEmpty())
-        ShowError(message + QStringLiteral("\n\n") +
-                  QStringLiteral("O aplicativo será finalizado."));
-    if (QCoreApplication::instance()) QCoreApplication::exit(1);
-    if (halt) throw EHalt();
-    throw EAbort();
+    RaiseFatal(message, halt);
 }
 
 int T_dm::ServerMajorVersion() {
@@ -539,7 +534,7 @@ void T_dm::tmModuleTimer() {
 }
 
 void T_dm::ApplicationEvException(const QString& message) {
-    if (m_finishing) return;
+    if (ProgramEnding()) return;
     UserInterface::SplashVisible(false);
     ShowError(message);
 }

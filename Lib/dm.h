@@ -12,9 +12,6 @@
 #include <functional>
 #include <vector>
 
-// Ends the program at once (a fatal start-up error with halt).
-class EHalt : public EAbort {};
-
 // The session data module: reads System.ini, opens the session connection, registers the
 // computer and the session, logs the user on, keeps the transaction state clean, runs the
 // periodic procedure and, when destroyed, closes its session row and sweeps stale rows.
@@ -43,7 +40,7 @@ public:
     void SessionReset();
     void WaitWhileExecuting();
     [[noreturn]] void FatalError(const QString& message, bool halt);
-    bool finishing() const { return m_finishing; }
+    bool finishing() const { return ProgramEnding(); }
     int ServerMajorVersion();
     QString LiveConnectionsQuery();
     bool IsConnectionAlive(qint64 connectionID);
@@ -92,7 +89,6 @@ private:
     qint16 FTemporizadorProcedure = -1;
     TDateTime FTemporizador;
     bool FTempPrepared = false;
-    bool m_finishing = false;
     int m_serverMajorVersion = 0;
 };
 

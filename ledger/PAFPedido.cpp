@@ -176,3 +176,13 @@ void TPAFPedido::Update() {
 void TPAFPedido::Confirma(qint64 pedidoID) {
     ExecuteSQL(m_connection, ConfirmaSQL(m_connection.dialect(), pedidoID));
 }
+
+void MarcarPedidoImpresso(TConnection& AConnection, qint64 APedidoID) {
+    QString s;
+    AddLine(s, QStringLiteral("UPDATE vwPedidos SET"));
+    AddLine(s, QStringLiteral("  Edicao = GETDATE(),"));
+    AddLineFmt(s, "  Status = Status | %d", {PAFStatus::Impresso});
+    AddLine(s, QStringLiteral("WHERE"));
+    AddLine(s, QStringLiteral("  (PedidoID = :PedidoID);"));
+    ExecuteWithParams(AConnection, s, APedidoID, 1);
+}

@@ -70,3 +70,7 @@ private:
     std::unique_ptr<TStatement> m_insert;
     std::unique_ptr<TStatement> m_update;
 };
+
+// Marks the order's production tickets printed ("UPDATE vwPedidos SET ... Status = Status |
+// 512"): exactly one row must change.
+void MarcarPedidoImpresso(TConnection& AConnection, qint64 APedidoID);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <exception>
 
 // The program's errors: every one carries a Portuguese text for the user.
@@ -32,3 +33,29 @@ class EDatabaseError : public EError {
 public:
     using EError::EError;
 };
+
+// Ends the program at once (a fatal start-up error with halt).
+class EHalt : public EAbort {};
+
+// ---- Raisers ----------------------------------------------------------------------------
+
+[[noreturn]] void RaiseError(const QString& text);
+// A refusal: "Desculpe, " + text.
+[[noreturn]] void RaiseSorry(const QString& text);
+[[noreturn]] void RaiseSorryFmt(const char* format, const QVariantList& arguments);
+[[noreturn]] void RaiseAssertion(const QString& text);
+// Shows the refusal as a warning, then ends the operation silently.
+[[noreturn]] void WarnAndAbort(const QString& text);
+
+// ---- Fatal errors ---------------------------------------------------------------------
+
+// A program whose fatal errors end it (the session module turns this on while it lives;
+// turning it on again starts afresh). Until then a fatal error is raised as a plain error,
+// so that a library used on its own reports it to its caller.
+void SetFatalErrorsEndProgram(bool on);
+// The program cannot go on: shows the message (when there is one) followed by "O aplicativo
+// será finalizado.", asks the application to end with code 1 and raises EHalt (halt) or a
+// silent abort.
+[[noreturn]] void RaiseFatal(const QString& message, bool halt);
+// True once a fatal error has ended the program.
+bool ProgramEnding();

@@ -5,7 +5,7 @@
 #include "Errors.h"
 #include "Formatos.h"
 #include "Funcoes.h"
-#include "PedidoProducao.h"
+#include "PAFPedido.h"
 #include "Referencias.h"
 #include "TextPrinter.h"
 #include "UserInterface.h"

@@ -4,6 +4,7 @@
 #include "Dialect.h"
 #include "EntregasPendentes.h"
 #include "Funcoes.h"
+#include "PAFPedido.h"
 #include "Referencias.h"
 #include "TextPrinter.h"
 #include "TicketProducao.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr qint16 Impresso = 512; // order status: its tickets were printed
 // Quantities keep 4 decimals: less than half of the last one is nothing left.
 constexpr double NadaResta = 0.00005;
 
@@ -195,14 +195,4 @@ void ImprimirProducaoDoPedido(qint64 APedidoID) {
                                .arg(APedidoID)
                                .arg(QString::fromUtf8(e.what())));
     }
-}
-
-void MarcarPedidoImpresso(TConnection& AConnection, qint64 APedidoID) {
-    QString s;
-    AddLine(s, QStringLiteral("UPDATE vwPedidos SET"));
-    AddLine(s, QStringLiteral("  Edicao = GETDATE(),"));
-    AddLineFmt(s, "  Status = Status | %d", {Impresso});
-    AddLine(s, QStringLiteral("WHERE"));
-    AddLine(s, QStringLiteral("  (PedidoID = :PedidoID);"));
-    ExecuteWithParams(AConnection, s, APedidoID, 1);
 }

@@ -16,6 +16,3 @@ void ImprimirPedidoProducao(TConnection& AConnection, bool AImprimir, qint64 AIt
 // The import calls it for every order it posts: ImprimirPedidoProducao on the session
 // connection, with what goes wrong logged instead of raised (the order stays posted).
 void ImprimirProducaoDoPedido(qint64 APedidoID);
-
-// "UPDATE vwPedidos SET ... Status = Status | 512": exactly one row must change.
-void MarcarPedidoImpresso(TConnection& AConnection, qint64 APedidoID);

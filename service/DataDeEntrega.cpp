@@ -6,6 +6,7 @@
 #include "Funcoes.h"
 #include "Referencias.h"
 #include "RegrasDeItens.h"
+#include "ServerClock.h"
 #include "SessionInfo.h"
 #include "UserInterface.h"
 

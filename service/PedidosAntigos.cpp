@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Funcoes.h"
 #include "Sequencias.h"
+#include "ServerClock.h"
 #include "SessionInfo.h"
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include "Referencias.h"
 #include "RegrasDeItens.h"
 #include "ReservaDePermanencias.h"
+#include "ServerClock.h"
 #include "SessionInfo.h"
 #include "UserInterface.h"
 #include "dmDefault.h"

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Formatos.h"
+#include "ServerClock.h"
 #include "SessionInfo.h"
 
 #include <cmath>

@@ -3,8 +3,9 @@
 #include "Db/SqlText.h"
 #include "Db/SqliteCompat.h"
 #include "Db/SqliteStatement.h"
+#include "Db/Text.h"
+#include "Dialect.h"
 #include "Errors.h"
-#include "Funcoes.h"
 #include "UserInterface.h"
 
 #include <QAtomicInt>
@@ -205,8 +206,16 @@ TConnection::TConnection(QString name)
           QStringLiteral("quirel-%1-%2").arg(m_name).arg(connectionCounter.fetchAndAddRelaxed(1))) {
 }
 
+namespace {
+TConnection::DestroyHook destroyHook = nullptr;
+}
+
+void TConnection::SetDestroyHook(DestroyHook hook) {
+    destroyHook = hook;
+}
+
 TConnection::~TConnection() {
-    ForgetConnection(this);
+    if (destroyHook) destroyHook(this);
     close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);

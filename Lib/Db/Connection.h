@@ -55,6 +55,11 @@ public:
 
     const QString& name() const { return m_name; }
 
+    // Told of every connection object about to go away, before it closes (the query layer
+    // drops what it keeps prepared on it). One hook for the process.
+    using DestroyHook = void (*)(TConnection*);
+    static void SetDestroyHook(DestroyHook hook);
+
     void setConnectionString(const QString& text);
     const QString& connectionString() const { return m_connectionString; }
     const TConnectionSpec& spec() const { return m_spec; }

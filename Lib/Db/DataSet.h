@@ -2,8 +2,8 @@
 
 #include "Currency.h"
 #include "DateTime.h"
+#include "Db/FieldType.h"
 #include "Db/NameIndex.h"
-#include "Dialect.h"
 
 #include <QString>
 #include <QStringList>

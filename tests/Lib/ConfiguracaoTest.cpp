@@ -2,6 +2,7 @@
 // the kept switches and the nomenclatures.
 #include "Configuracao.h"
 #include "Clock.h"
+#include "Dialect.h"
 #include "Errors.h"
 #include "Funcoes.h"
 #include "TestDatabase.h"

@@ -1,5 +1,6 @@
 #include "Seguranca.h"
 #include "Configuracao.h"
+#include "Dialect.h"
 #include "Errors.h"
 #include "Funcoes.h"
 #include "Senhas.h"

@@ -1,6 +1,7 @@
 // Numbering sequences on the embedded database: ranges, restarts, reservations between
 // stations (also between processes) and the replication checks.
 #include "Sequencias.h"
+#include "Dialect.h"
 #include "Errors.h"
 #include "Funcoes.h"
 #include "TestDatabase.h"

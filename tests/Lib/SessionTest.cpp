@@ -2,6 +2,7 @@
 #include "Errors.h"
 #include "Funcoes.h"
 #include "LiveSessions.h"
+#include "ServerClock.h"
 #include "SessionFixture.h"
 #include "SessionInfo.h"
 #include "dmVendas.h"

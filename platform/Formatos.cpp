@@ -238,3 +238,70 @@ QString FormatDateTime(const QString& format, TDateTime value) {
     }
     return out;
 }
+
+QString Format(const char* format, const QVariantList& arguments) {
+    QString out;
+    const QString f = QString::fromUtf8(format);
+    int arg = 0;
+    for (int i = 0; i < f.size(); ++i) {
+        const QChar c = f[i];
+        if (c != QLatin1Char('%') || i + 1 >= f.size()) {
+            out += c;
+            continue;
+        }
+        // %[-][width][.precision]conversion
+        int j = i + 1;
+        if (f[j] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            i = j;
+            continue;
+        }
+        bool left = false;
+        if (f[j] == QLatin1Char('-')) {
+            left = true;
+            ++j;
+        }
+        int width = 0;
+        while (j < f.size() && f[j].isDigit())
+            width = width * 10 + f[j++].digitValue();
+        int precision = -1;
+        if (j < f.size() && f[j] == QLatin1Char('.')) {
+            precision = 0;
+            ++j;
+            while (j < f.size() && f[j].isDigit())
+                precision = precision * 10 + f[j++].digitValue();
+        }
+        if (j >= f.size()) {
+            out += f.mid(i);
+            break;
+        }
+        const QChar conv = f[j];
+        const QVariant v = arg < arguments.size() ? arguments[arg] : QVariant();
+        ++arg;
+        QString piece;
+        switch (conv.toLatin1()) {
+        case 'd':
+        case 'u':
+            piece = QString::number(v.toLongLong());
+            break;
+        case 'x':
+            piece = QString::number(v.toULongLong(), 16).toUpper();
+            break;
+        case 'f':
+            piece = QString::number(v.toDouble(), 'f', precision < 0 ? 2 : precision);
+            break;
+        case 'g':
+            piece = QString::number(v.toDouble(), 'g', 15);
+            break;
+        default:
+            piece = v.toString();
+            if (precision >= 0) piece.truncate(precision);
+            break;
+        }
+        if (piece.size() < width)
+            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        out += piece;
+        i = j;
+    }
+    return out;
+}

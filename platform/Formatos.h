@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QVariantList>
 
 // The number and date settings that format texts follow (the shop's regional settings).
 struct TFormatSettings {
@@ -28,3 +29,7 @@ QString FormatFloat(const QString& format, double value,
 // Formats a date-time by a format text of the form library: "dd", "d", "MM", "M", "yyyy",
 // "yy", "hh", "h", "nn" (minutes), "ss", "zzz"; other characters as they stand.
 QString FormatDateTime(const QString& format, TDateTime value);
+
+// printf-style formatting of the system's messages and statements: "%s", "%d", "%u", "%x",
+// "%f", "%g" and "%%", with an optional "-", width and precision.
+QString Format(const char* format, const QVariantList& arguments);
