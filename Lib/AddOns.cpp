@@ -1,6 +1,6 @@
-#include "AddOns.h"
+#include "Lib/AddOns.h"
 
-#include "UserInterface.h"
+#include "platform/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "ApplicationErrors.h"
+#include "Lib/ApplicationErrors.h"
 
-#include "Errors.h"
-#include "Funcoes.h"
-#include "UserInterface.h"
-#include "dm.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/dm.h"
+#include "platform/Errors.h"
+#include "platform/UserInterface.h"
 
 namespace {
 void show(const QString& message) {

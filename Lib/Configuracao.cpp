@@ -1,10 +1,10 @@
 // The configuration store: typed reads and writes of vwComputadoresConfigs, the kept
 // general switches and the nomenclatures. Main thread only; the state is process-wide.
-#include "Configuracao.h"
+#include "Lib/Configuracao.h"
 
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Errors.h"
 
 #include <QFileInfo>
 #include <optional>

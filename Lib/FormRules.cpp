@@ -1,6 +1,6 @@
-#include "FormRules.h"
+#include "Lib/FormRules.h"
 
-#include "Funcoes.h"
+#include "Lib/Db/Funcoes.h"
 
 #include <QStringList>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "LiveSessions.h"
+#include "Lib/LiveSessions.h"
 
-#include "Clock.h"
-#include "Errors.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

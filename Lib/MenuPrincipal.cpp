@@ -1,4 +1,4 @@
-#include "MenuPrincipal.h"
+#include "Lib/MenuPrincipal.h"
 
 #include <QPair>
 #include <functional>

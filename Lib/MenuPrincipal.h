@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Seguranca.h"
+#include "Lib/Seguranca.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "Preferencias.h"
+#include "Lib/Preferencias.h"
 
-#include "Db/Connection.h"
-#include "SessionInfo.h"
-#include "dm.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/dm.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Schema.h"
+#include "Lib/Schema.h"
 
 #include <QtCore/qglobal.h>
 

@@ -1,14 +1,14 @@
 // Users, logon, rights and audit.
-#include "Seguranca.h"
+#include "Lib/Seguranca.h"
 
-#include "Configuracao.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "Senhas.h"
-#include "Sequencias.h"
-#include "SessionInfo.h"
-#include "UserInterface.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Senhas.h"
+#include "Lib/Sequencias.h"
+#include "platform/Errors.h"
+#include "platform/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>

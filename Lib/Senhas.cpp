@@ -1,7 +1,7 @@
 // Stored forms of passwords: hashes, and the scramble of the older programs of the suite.
-#include "Senhas.h"
+#include "Lib/Senhas.h"
 
-#include "Funcoes.h"
+#include "Lib/Db/Funcoes.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -56,7 +56,8 @@ QByteArray digest(const QString& text) {
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations, int bytes) {
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(bytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
                           int(salt.size()), iterations, EVP_sha256(), bytes,
                           reinterpret_cast<unsigned char*>(out.data())) != 1)
         RaiseSorry(QStringLiteral("não foi possível calcular a senha."));

@@ -1,10 +1,10 @@
 // Numbering sequences through vwSequencias, the numbering range of the unit and the
 // replication ranges. Main thread only; the state is process-wide.
-#include "Sequencias.h"
+#include "Lib/Sequencias.h"
 
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Errors.h"
 
 #include <QUuid>
 #include <QtEndian>

@@ -1,8 +1,8 @@
-#include "ServerClock.h"
+#include "Lib/ServerClock.h"
 
-#include "Clock.h"
-#include "Dialect.h"
-#include "Funcoes.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Clock.h"
 
 #include <cmath>
 

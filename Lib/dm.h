@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DateTime.h"
-#include "Db/Connection.h"
-#include "Db/Query.h"
-#include "Errors.h"
-#include "IniFile.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Query.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "dmVendas.h"
+#include "Lib/dmVendas.h"
 
-#include "Clock.h"
-#include "Funcoes.h"
-#include "Seguranca.h"
-#include "Sequencias.h"
-#include "SessionInfo.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Seguranca.h"
+#include "Lib/Sequencias.h"
+#include "platform/Clock.h"
 
 void T_dmVendas::afterCreate() {
     // This unit numbers its rows inside its own range.

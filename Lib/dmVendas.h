@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dm.h"
+#include "Lib/dm.h"
 
 // The sales session module: the base session plus the default supplier row, a second
 // session reset, this unit's numbering range and the catalogue of additional rights.

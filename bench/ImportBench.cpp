@@ -7,15 +7,15 @@
 // out, the order's printed mark. The benchmark prints rows per second of each, the ratios,
 // the processor time per row, statements issued per imported row and the peak memory, and
 // ends with the line "import/floor ratio at 10000 rows: R".
-#include "Db/Connection.h"
-#include "Funcoes.h"
-#include "ImportacaoDePedidos.h"
-#include "PAFLancamento.h"
-#include "PedidoProducao.h"
-#include "Referencias.h"
-#include "Schema.h"
-#include "ServicoPedidos.h"
-#include "SessionInfo.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Schema.h"
+#include "ledger/PAFLancamento.h"
+#include "printing/PedidoProducao.h"
+#include "reference/Referencias.h"
+#include "service/ImportacaoDePedidos.h"
+#include "service/ServicoPedidos.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The cost of the query layer's hot paths on the embedded database: a pool query re-run
 // with new parameters (the import's pattern), a lookup, and a parameterised write.
-#include "Db/Connection.h"
-#include "Funcoes.h"
-#include "Schema.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Schema.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "PAFArredondamento.h"
+#include "ledger/PAFArredondamento.h"
 
-#include "Formatos.h"
+#include "platform/Formatos.h"
 
 #include <algorithm>
 #include <climits>

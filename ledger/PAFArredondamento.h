@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Currency.h"
+#include "platform/Currency.h"
 
 // The number of currency decimals of this computer's regional settings (2 when they name
 // none), read once per process.

@@ -1,6 +1,6 @@
-#include "PAFCodigos.h"
+#include "ledger/PAFCodigos.h"
 
-#include "Referencias.h"
+#include "reference/Referencias.h"
 
 bool IsLancamento(qint64 numero) {
     return numero >= GetLancamentoInicial();

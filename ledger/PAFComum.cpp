@@ -1,9 +1,9 @@
-#include "PAFComum.h"
+#include "ledger/PAFComum.h"
 
-#include "Db/Connection.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Errors.h"
 
 QString IdentidadeInserida(int dialect) {
     // SQLite's last id of the connection reverts to the statement's own row once a

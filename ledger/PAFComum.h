@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Currency.h"
-#include "DateTime.h"
-#include "Db/Connection.h"
+#include "Lib/Db/Connection.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
-#include "PAFConferencia.h"
+#include "ledger/PAFConferencia.h"
 
-#include "Db/Connection.h"
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "PAFCodigos.h"
-#include "PAFComum.h"
-#include "PAFTransacao.h"
-#include "Referencias.h"
-#include "SessionInfo.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "ledger/PAFCodigos.h"
+#include "ledger/PAFComum.h"
+#include "ledger/PAFTransacao.h"
+#include "reference/Referencias.h"
 
 namespace {
 

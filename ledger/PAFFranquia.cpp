@@ -1,10 +1,10 @@
-#include "PAFFranquia.h"
-#include "Funcoes.h"
+#include "ledger/PAFFranquia.h"
+#include "Lib/Db/Funcoes.h"
 
-#include "Db/DataSet.h"
-#include "Dialect.h"
-#include "PAFArredondamento.h"
-#include "PAFComum.h"
+#include "Lib/Db/DataSet.h"
+#include "Lib/Db/Dialect.h"
+#include "ledger/PAFArredondamento.h"
+#include "ledger/PAFComum.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Currency.h"
-#include "DateTime.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
 
 #include <QString>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PAFInfoFinanceiro.h"
-#include "PAFInfoPedido.h"
+#include "ledger/PAFInfoFinanceiro.h"
+#include "ledger/PAFInfoPedido.h"
 
 // A sale (vwLancamentos with its vwLancamentosVendas row) as callers fill and pass it. It
 // carries no attendance record id, no electronic-invoice and no room fields: those travel

@@ -1,6 +1,6 @@
-#include "PAFInfoPedido.h"
+#include "ledger/PAFInfoPedido.h"
 
-#include "Db/DataSet.h"
+#include "Lib/Db/DataSet.h"
 
 #include <cmath>
 

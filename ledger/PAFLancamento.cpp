@@ -1,12 +1,12 @@
-#include "PAFLancamento.h"
+#include "ledger/PAFLancamento.h"
 
-#include "Db/Connection.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "PAFCodigos.h"
-#include "PAFComum.h"
-#include "PAFTransacao.h"
-#include "SessionInfo.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "ledger/PAFCodigos.h"
+#include "ledger/PAFComum.h"
+#include "ledger/PAFTransacao.h"
+#include "platform/Errors.h"
 
 using namespace PAFValor;
 

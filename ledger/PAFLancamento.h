@@ -1,12 +1,12 @@
 #pragma once
 
-#include "PAFCodigos.h"
-#include "PAFConferencia.h"
-#include "PAFInfoLancamento.h"
-#include "PAFPedido.h"
-#include "PAFPedidoProduto.h"
-#include "PAFPostagem.h"
-#include "Referencias.h"
+#include "ledger/PAFCodigos.h"
+#include "ledger/PAFConferencia.h"
+#include "ledger/PAFInfoLancamento.h"
+#include "ledger/PAFPedido.h"
+#include "ledger/PAFPedidoProduto.h"
+#include "ledger/PAFPostagem.h"
+#include "reference/Referencias.h"
 
 #include <memory>
 

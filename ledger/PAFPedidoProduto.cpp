@@ -1,10 +1,10 @@
-#include "PAFPedidoProduto.h"
+#include "ledger/PAFPedidoProduto.h"
 
-#include "Db/Connection.h"
-#include "Funcoes.h"
-#include "PAFCodigos.h"
-#include "PAFComum.h"
-#include "PAFTransacao.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "ledger/PAFCodigos.h"
+#include "ledger/PAFComum.h"
+#include "ledger/PAFTransacao.h"
 
 using namespace PAFValor;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Db/Connection.h"
-#include "PAFInfoPedido.h"
+#include "Lib/Db/Connection.h"
+#include "ledger/PAFInfoPedido.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
-#include "PAFPostagem.h"
+#include "ledger/PAFPostagem.h"
 
-#include "PAFArredondamento.h"
-#include "PAFCodigos.h"
-#include "PAFFranquia.h"
-#include "PAFPedido.h"
-#include "PAFPedidoProduto.h"
-#include "PAFTransacao.h"
-#include "Referencias.h"
+#include "ledger/PAFArredondamento.h"
+#include "ledger/PAFCodigos.h"
+#include "ledger/PAFFranquia.h"
+#include "ledger/PAFPedido.h"
+#include "ledger/PAFPedidoProduto.h"
+#include "ledger/PAFTransacao.h"
+#include "reference/Referencias.h"
 
 TPAFPostagem::TPAFPostagem(TConnection& connection, TPAFPedido& pedido, TPAFPedidoProduto& produto)
     : m_connection(connection), m_pedido(pedido), m_produto(produto) {}

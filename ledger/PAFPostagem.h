@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PAFInfoPedido.h"
+#include "ledger/PAFInfoPedido.h"
 
 class TConnection;
 class TPAFPedido;

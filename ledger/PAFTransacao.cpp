@@ -1,9 +1,9 @@
-#include "PAFTransacao.h"
+#include "ledger/PAFTransacao.h"
 
-#include "Db/Connection.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "dm.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/dm.h"
+#include "platform/Errors.h"
 
 TPAFTransacao::TPAFTransacao(TConnection& connection, TModo modo) : m_connection(connection) {
     if (m_connection.inTransaction()) {

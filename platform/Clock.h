@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 #include <functional>
 
 // The local clock of this computer. Tests set and advance it instead of sleeping.

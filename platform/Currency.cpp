@@ -1,4 +1,4 @@
-#include "Currency.h"
+#include "platform/Currency.h"
 
 Currency Currency::fromVariant(const QVariant& value) {
     if (value.isNull() || !value.isValid()) return Currency();

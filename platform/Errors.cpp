@@ -1,7 +1,7 @@
-#include "Errors.h"
+#include "platform/Errors.h"
 
-#include "Formatos.h"
-#include "Messages.h"
+#include "platform/Formatos.h"
+#include "platform/Messages.h"
 
 #include <QCoreApplication>
 

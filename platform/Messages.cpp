@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "platform/Messages.h"
 
 bool Confirm(const QString& text, bool defaultYes, bool warning) {
     UserInterface::Box box;

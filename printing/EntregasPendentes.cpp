@@ -1,14 +1,14 @@
-#include "EntregasPendentes.h"
+#include "printing/EntregasPendentes.h"
 
-#include "Clock.h"
-#include "Db/Connection.h"
-#include "Errors.h"
-#include "Formatos.h"
-#include "Funcoes.h"
-#include "PAFPedido.h"
-#include "Referencias.h"
-#include "TextPrinter.h"
-#include "UserInterface.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "ledger/PAFPedido.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Formatos.h"
+#include "platform/UserInterface.h"
+#include "printing/TextPrinter.h"
+#include "reference/Referencias.h"
 
 #include <QStringList>
 

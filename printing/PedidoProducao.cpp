@@ -1,14 +1,14 @@
-#include "PedidoProducao.h"
+#include "printing/PedidoProducao.h"
 
-#include "Db/Connection.h"
-#include "Dialect.h"
-#include "EntregasPendentes.h"
-#include "Funcoes.h"
-#include "PAFPedido.h"
-#include "Referencias.h"
-#include "TextPrinter.h"
-#include "TicketProducao.h"
-#include "UserInterface.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "ledger/PAFPedido.h"
+#include "platform/UserInterface.h"
+#include "printing/EntregasPendentes.h"
+#include "printing/TextPrinter.h"
+#include "printing/TicketProducao.h"
+#include "reference/Referencias.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The printers of the run: one per configuration string, created on first use.
-#include "TextPrinter.h"
+#include "printing/TextPrinter.h"
 
-#include "Funcoes.h"
-#include "UserInterface.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/UserInterface.h"
 
 #include <memory>
 #include <vector>

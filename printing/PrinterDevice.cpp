@@ -1,4 +1,4 @@
-#include "PrinterDevice.h"
+#include "printing/PrinterDevice.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PrinterModels.h"
+#include "printing/PrinterModels.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "TextPrinter.h"
+#include "printing/TextPrinter.h"
 
-#include "Funcoes.h"
-#include "PrinterDevice.h"
-#include "Spooler.h"
-#include "Transliteration.h"
-#include "UserInterface.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Spooler.h"
+#include "platform/UserInterface.h"
+#include "printing/PrinterDevice.h"
+#include "printing/Transliteration.h"
 
 #include <QFile>
 #include <QUrl>

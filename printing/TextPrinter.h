@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Errors.h"
-#include "PrinterModels.h"
+#include "platform/Errors.h"
+#include "printing/PrinterModels.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "TicketProducao.h"
+#include "printing/TicketProducao.h"
 
-#include "Clock.h"
-#include "Formatos.h"
-#include "Referencias.h"
-#include "TextPrinter.h"
+#include "platform/Clock.h"
+#include "platform/Formatos.h"
+#include "printing/TextPrinter.h"
+#include "reference/Referencias.h"
 
 namespace {
 

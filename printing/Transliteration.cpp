@@ -1,4 +1,4 @@
-#include "Transliteration.h"
+#include "printing/Transliteration.h"
 
 namespace {
 

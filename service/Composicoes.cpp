@@ -1,9 +1,9 @@
-#include "Composicoes.h"
+#include "service/Composicoes.h"
 
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "Referencias.h"
-#include "RegrasDeItens.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "reference/Referencias.h"
+#include "service/RegrasDeItens.h"
 
 #include <QStringList>
 #include <array>

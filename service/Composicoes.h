@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PAFInfoPedido.h"
+#include "ledger/PAFInfoPedido.h"
 
 #include <QString>
 

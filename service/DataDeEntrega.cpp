@@ -1,14 +1,14 @@
-#include "DataDeEntrega.h"
+#include "service/DataDeEntrega.h"
 
-#include "Clock.h"
-#include "Errors.h"
-#include "Formatos.h"
-#include "Funcoes.h"
-#include "Referencias.h"
-#include "RegrasDeItens.h"
-#include "ServerClock.h"
-#include "SessionInfo.h"
-#include "UserInterface.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/ServerClock.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Formatos.h"
+#include "platform/UserInterface.h"
+#include "reference/Referencias.h"
+#include "service/RegrasDeItens.h"
 
 #include <algorithm>
 

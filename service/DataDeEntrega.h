@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 // The cash-register session a process works in (SessaoID 0: none). The cashier programs of
 // the suite load one; this program loads none.

@@ -1,7 +1,7 @@
-#include "FuncoesTerminal.h"
+#include "service/FuncoesTerminal.h"
 
-#include "Configuracao.h"
-#include "SessionInfo.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/SessionInfo.h"
 
 #include <optional>
 

@@ -1,15 +1,15 @@
-#include "ImportacaoDePedidos.h"
+#include "service/ImportacaoDePedidos.h"
 
-#include "Composicoes.h"
-#include "Errors.h"
-#include "Formatos.h"
-#include "Funcoes.h"
-#include "PAFLancamento.h"
-#include "Referencias.h"
-#include "RegrasDeItens.h"
-#include "ServicoPedidos.h"
-#include "SessionInfo.h"
-#include "UserInterface.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "ledger/PAFLancamento.h"
+#include "platform/Errors.h"
+#include "platform/Formatos.h"
+#include "platform/UserInterface.h"
+#include "reference/Referencias.h"
+#include "service/Composicoes.h"
+#include "service/RegrasDeItens.h"
+#include "service/ServicoPedidos.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "ImportarPedidos.h"
+#include "service/ImportarPedidos.h"
 
-#include "EntregasPendentes.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "ImportacaoDePedidos.h"
-#include "PedidoProducao.h"
-#include "ServicoPedidos.h"
-#include "SessionInfo.h"
-#include "UserInterface.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "platform/Errors.h"
+#include "platform/UserInterface.h"
+#include "printing/EntregasPendentes.h"
+#include "printing/PedidoProducao.h"
+#include "service/ImportacaoDePedidos.h"
+#include "service/ServicoPedidos.h"
 
 namespace {
 

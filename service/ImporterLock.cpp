@@ -1,6 +1,6 @@
-#include "ImporterLock.h"
+#include "service/ImporterLock.h"
 
-#include "Db/Connection.h"
+#include "Lib/Db/Connection.h"
 
 #include <QCryptographicHash>
 #include <QDir>

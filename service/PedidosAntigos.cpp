@@ -1,11 +1,11 @@
-#include "PedidosAntigos.h"
+#include "service/PedidosAntigos.h"
 
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "Sequencias.h"
-#include "ServerClock.h"
-#include "SessionInfo.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Sequencias.h"
+#include "Lib/ServerClock.h"
+#include "platform/Errors.h"
 
 #include <optional>
 #include <utility>

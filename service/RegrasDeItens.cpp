@@ -1,9 +1,9 @@
-#include "RegrasDeItens.h"
+#include "service/RegrasDeItens.h"
 
-#include "Clock.h"
-#include "Formatos.h"
-#include "ServerClock.h"
-#include "SessionInfo.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/ServerClock.h"
+#include "platform/Clock.h"
+#include "platform/Formatos.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Currency.h"
-#include "DateTime.h"
-#include "Referencias.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+#include "reference/Referencias.h"
 
 // The rules by which an order item gets its values: the request time of an order, the
 // unit price and the item total.

@@ -1,9 +1,9 @@
-#include "ReservaDePermanencias.h"
+#include "service/ReservaDePermanencias.h"
 
-#include "Configuracao.h"
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "dm.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/dm.h"
 
 #include <cmath>
 

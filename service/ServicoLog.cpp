@@ -1,6 +1,6 @@
-#include "ServicoLog.h"
+#include "service/ServicoLog.h"
 
-#include "UserInterface.h"
+#include "platform/UserInterface.h"
 
 void TServicoLog::watch(TServicoPedidos& servico) {
     using UserInterface::Log;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServicoPedidos.h"
+#include "service/ServicoPedidos.h"
 
 #include <QObject>
 

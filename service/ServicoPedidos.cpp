@@ -1,9 +1,9 @@
-#include "ServicoPedidos.h"
+#include "service/ServicoPedidos.h"
 
-#include "Clock.h"
-#include "Funcoes.h"
-#include "FuncoesTerminal.h"
-#include "ImporterLock.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Clock.h"
+#include "service/FuncoesTerminal.h"
+#include "service/ImporterLock.h"
 
 #include <cstdlib>
 

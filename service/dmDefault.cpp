@@ -1,7 +1,7 @@
-#include "dmDefault.h"
+#include "service/dmDefault.h"
 
-#include "Errors.h"
-#include "SessionInfo.h"
+#include "Lib/Db/SessionInfo.h"
+#include "platform/Errors.h"
 
 #include <QAbstractEventDispatcher>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dmVendas.h"
+#include "Lib/dmVendas.h"
 
 #include <functional>
 

@@ -2,12 +2,12 @@
 // Creates the database named by System.ini when it does not exist yet and, when the
 // database has no administrator, creates ADMIN with the password of the file (its
 // first line). The file must be readable by its owner only.
-#include "Db/Connection.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "IniFile.h"
-#include "Schema.h"
-#include "Seguranca.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Schema.h"
+#include "Lib/Seguranca.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,10 +5,10 @@
 //                   [--homens N] [--mulheres N] [--criancas N] PRODUTO[:QDE[:OBSERVAÇÕES]]...
 //   quirel-terminal --ini <System.ini> conferencia --atendimento N [--vendedor N]
 //   quirel-terminal --ini <System.ini> fluxo [--pedidos N] [--intervalo-ms N] [--semente N]
-#include "Db/Connection.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "IniFile.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "Db/Connection.h"
+#include "Lib/Db/Connection.h"
 
-#include "Db/SqlText.h"
-#include "Db/SqliteCompat.h"
-#include "Db/SqliteStatement.h"
-#include "Db/Text.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "UserInterface.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/SqlText.h"
+#include "Lib/Db/SqliteCompat.h"
+#include "Lib/Db/SqliteStatement.h"
+#include "Lib/Db/Text.h"
+#include "platform/Errors.h"
+#include "platform/UserInterface.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Db/DataSet.h"
+#include "Lib/Db/DataSet.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "Db/DataSet.h"
+#include "Lib/Db/DataSet.h"
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

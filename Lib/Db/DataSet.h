@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Currency.h"
-#include "DateTime.h"
-#include "Db/FieldType.h"
-#include "Db/NameIndex.h"
+#include "Lib/Db/FieldType.h"
+#include "Lib/Db/NameIndex.h"
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Db/NameIndex.h"
+#include "Lib/Db/NameIndex.h"
 
 #include <QChar>
 

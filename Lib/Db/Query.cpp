@@ -1,6 +1,6 @@
-#include "Db/Query.h"
+#include "Lib/Db/Query.h"
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 TQuery::TQuery(TConnection* connection) : m_connection(connection) {}
 TQuery::~TQuery() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Db/Connection.h"
-#include "Db/DataSet.h"
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/DataSet.h"
 
 #include <memory>
 

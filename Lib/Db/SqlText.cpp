@@ -1,4 +1,4 @@
-#include "Db/SqlText.h"
+#include "Lib/Db/SqlText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,8 +5,8 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
-#include "Clock.h"
-#include "Db/SqliteCompat.h"
+#include "Lib/Db/SqliteCompat.h"
+#include "platform/Clock.h"
 
 #include <QDate>
 #include <QSysInfo>

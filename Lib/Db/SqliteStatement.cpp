@@ -1,6 +1,6 @@
-#include "Db/SqliteStatement.h"
+#include "Lib/Db/SqliteStatement.h"
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "ModalWatcher.h"
+#include "Lib/Forms/ModalWatcher.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "WidgetUserInterface.h"
+#include "Lib/Forms/WidgetUserInterface.h"
 
-#include "UserInterface.h"
-#include "fmSplash.h"
+#include "Lib/Forms/fmSplash.h"
+#include "platform/UserInterface.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,11 +1,11 @@
-#include "fm.h"
+#include "Lib/Forms/fm.h"
 
-#include "Errors.h"
-#include "Funcoes.h"
-#include "IniFile.h"
-#include "Preferencias.h"
-#include "SessionInfo.h"
-#include "dm.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Preferencias.h"
+#include "Lib/dm.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

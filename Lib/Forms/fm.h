@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormRules.h"
+#include "Lib/FormRules.h"
 
 #include <QColor>
 #include <QList>

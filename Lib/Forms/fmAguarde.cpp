@@ -1,8 +1,8 @@
-#include "fmAguarde.h"
+#include "Lib/Forms/fmAguarde.h"
 
-#include "Funcoes.h"
-#include "UserInterface.h"
-#include "fm.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Forms/fm.h"
+#include "platform/UserInterface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,16 @@
-#include "fmPR.h"
+#include "Lib/Forms/fmPR.h"
 
-#include "ApplicationErrors.h"
-#include "Clock.h"
-#include "Funcoes.h"
-#include "MenuPrincipal.h"
-#include "SessionInfo.h"
-#include "UserInterface.h"
-#include "dm.h"
-#include "fm.h"
-#include "fmAguarde.h"
-#include "fmSobre.h"
-#include "fmSplash.h"
+#include "Lib/ApplicationErrors.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Forms/fm.h"
+#include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmSobre.h"
+#include "Lib/Forms/fmSplash.h"
+#include "Lib/MenuPrincipal.h"
+#include "Lib/dm.h"
+#include "platform/Clock.h"
+#include "platform/UserInterface.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AddOns.h"
-#include "DateTime.h"
-#include "Seguranca.h"
+#include "Lib/AddOns.h"
+#include "Lib/Seguranca.h"
+#include "platform/DateTime.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
-#include "fmSobre.h"
+#include "Lib/Forms/fmSobre.h"
 
-#include "SessionInfo.h"
-#include "UserInterface.h"
-#include "dm.h"
-#include "fm.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Forms/fm.h"
+#include "Lib/dm.h"
+#include "platform/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "fmSplash.h"
+#include "Lib/Forms/fmSplash.h"
 
-#include "UserInterface.h"
-#include "fm.h"
+#include "Lib/Forms/fm.h"
+#include "platform/UserInterface.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ImagensTerminal.h"
+#include "service/Forms/ImagensTerminal.h"
 
 #include <QPainter>
 #include <QPainterPath>

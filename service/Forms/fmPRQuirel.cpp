@@ -1,10 +1,10 @@
-#include "fmPRQuirel.h"
+#include "service/Forms/fmPRQuirel.h"
 
-#include "ApplicationErrors.h"
-#include "ImagensTerminal.h"
-#include "MenuPrincipal.h"
-#include "UserInterface.h"
-#include "fm.h"
+#include "Lib/ApplicationErrors.h"
+#include "Lib/Forms/fm.h"
+#include "Lib/MenuPrincipal.h"
+#include "platform/UserInterface.h"
+#include "service/Forms/ImagensTerminal.h"
 
 #include <QActionGroup>
 #include <QApplication>

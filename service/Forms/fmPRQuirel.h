@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ServicoPedidos.h"
-#include "fmPR.h"
+#include "Lib/Forms/fmPR.h"
+#include "service/ServicoPedidos.h"
 
 #include <QSystemTrayIcon>
 

@@ -1,11 +1,11 @@
 // The configuration store on the embedded database: typed reads and writes, computer 0,
 // the kept switches and the nomenclatures.
-#include "Configuracao.h"
-#include "Clock.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "TestDatabase.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

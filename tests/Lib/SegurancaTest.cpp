@@ -1,12 +1,12 @@
-#include "Seguranca.h"
-#include "Configuracao.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "Senhas.h"
-#include "SessionInfo.h"
-#include "TestDatabase.h"
-#include "UserInterface.h"
+#include "Lib/Seguranca.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Senhas.h"
+#include "platform/Errors.h"
+#include "platform/UserInterface.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "Senhas.h"
-#include "UserInterface.h"
+#include "Lib/Senhas.h"
+#include "platform/UserInterface.h"
 
 #include <QStringList>
 

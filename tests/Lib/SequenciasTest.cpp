@@ -1,10 +1,10 @@
 // Numbering sequences on the embedded database: ranges, restarts, reservations between
 // stations (also between processes) and the replication checks.
-#include "Sequencias.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "TestDatabase.h"
+#include "Lib/Sequencias.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Errors.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>

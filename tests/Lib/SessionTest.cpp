@@ -1,11 +1,11 @@
-#include "Clock.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "LiveSessions.h"
-#include "ServerClock.h"
-#include "SessionFixture.h"
-#include "SessionInfo.h"
-#include "dmVendas.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/LiveSessions.h"
+#include "Lib/ServerClock.h"
+#include "Lib/dmVendas.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QCoreApplication>
 

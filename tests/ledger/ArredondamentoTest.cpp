@@ -1,6 +1,6 @@
 // The rounding rules of the ledger's money: the waiter's commission and the part of a line
 // a package still covers.
-#include "PAFArredondamento.h"
+#include "ledger/PAFArredondamento.h"
 
 #include <gtest/gtest.h>
 

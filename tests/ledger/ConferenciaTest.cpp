@@ -1,8 +1,8 @@
 // The bill-check queue: requests, recorded checks, cancelling and unlocking, and two
 // stations asking for the same bills at once.
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "LedgerFixture.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "tests/ledger/LedgerFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The sale record: the sale-number rule, finding and loading a sale, inserting it with its
 // companion rows and writing a record over it.
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "LedgerFixture.h"
-#include "PAFCodigos.h"
-#include "Referencias.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "ledger/PAFCodigos.h"
+#include "reference/Referencias.h"
+#include "tests/ledger/LedgerFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "LedgerFixture.h"
+#include "tests/ledger/LedgerFixture.h"
 
-#include "Db/DataSet.h"
-#include "Funcoes.h"
-#include "PAFTransacao.h"
-#include "Referencias.h"
-#include "SessionInfo.h"
+#include "Lib/Db/DataSet.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "ledger/PAFTransacao.h"
+#include "reference/Referencias.h"
 
 void LedgerTest::SetUp() {
     db = std::make_unique<TestDatabase>(true);

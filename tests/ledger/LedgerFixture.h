@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Errors.h"
-#include "PAFLancamento.h"
-#include "TestDatabase.h"
+#include "ledger/PAFLancamento.h"
+#include "platform/Errors.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QString>
 #include <QVariant>

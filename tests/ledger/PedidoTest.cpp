@@ -1,8 +1,8 @@
 // The order and order line records: reading, inserting, updating, confirming and
 // cancelling lines.
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "LedgerFixture.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "tests/ledger/LedgerFixture.h"
 
 namespace {
 

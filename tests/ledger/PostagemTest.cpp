@@ -1,9 +1,9 @@
 // Order posting: preparing a new sale, valuing an order for its sale (commission, taxes,
 // package allowance) and writing it with its lines in one transaction.
-#include "Funcoes.h"
-#include "LedgerFixture.h"
-#include "PAFFranquia.h"
-#include "Referencias.h"
+#include "Lib/Db/Funcoes.h"
+#include "ledger/PAFFranquia.h"
+#include "reference/Referencias.h"
+#include "tests/ledger/LedgerFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "DateTime.h"
-#include "Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

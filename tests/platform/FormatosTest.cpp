@@ -1,4 +1,4 @@
-#include "Formatos.h"
+#include "platform/Formatos.h"
 
 #include <gtest/gtest.h>
 

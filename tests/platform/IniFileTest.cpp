@@ -1,6 +1,6 @@
 // The INI codec with the semantics of the Windows profile functions, on files written as
 // the suite's Windows programs write them.
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

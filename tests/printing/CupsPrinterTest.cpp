@@ -1,9 +1,9 @@
 // Printing through a real spooler queue: a raw CUPS queue whose device is a listener of this
 // test on loopback. scripts/cups-test-setup.sh installs and starts cupsd; without it these
 // tests are skipped.
-#include "PrintingTestSupport.h"
-#include "TextPrinter.h"
-#include "UserInterface.h"
+#include "platform/UserInterface.h"
+#include "printing/TextPrinter.h"
+#include "tests/printing/PrintingTestSupport.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

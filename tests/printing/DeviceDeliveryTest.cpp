@@ -1,7 +1,7 @@
 // Delivery to printers on the network and to device files: what arrives, what a printer
 // that is away costs, and sending stored bytes again.
-#include "PrintingTestSupport.h"
-#include "TextPrinter.h"
+#include "printing/TextPrinter.h"
+#include "tests/printing/PrintingTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

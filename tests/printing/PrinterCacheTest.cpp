@@ -1,8 +1,8 @@
 // The printers of the run: one per configuration string, and what happens when one cannot
 // be had.
-#include "PrintingTestSupport.h"
-#include "TextPrinter.h"
-#include "UserInterface.h"
+#include "platform/UserInterface.h"
+#include "printing/TextPrinter.h"
+#include "tests/printing/PrintingTestSupport.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Composing a document: options, positions, separators, modes, pages, characters and the
 // ways a document ends.
-#include "PrintingTestSupport.h"
-#include "TextPrinter.h"
-#include "Transliteration.h"
-#include "UserInterface.h"
+#include "platform/UserInterface.h"
+#include "printing/TextPrinter.h"
+#include "printing/Transliteration.h"
+#include "tests/printing/PrintingTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The control codes of every model, byte by byte, as a document carries them.
-#include "PrintingTestSupport.h"
-#include "TextPrinter.h"
+#include "printing/TextPrinter.h"
+#include "tests/printing/PrintingTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The database schema: the embedded scripts load, the SQL Server twin defines the same
 // objects, the older names and the new tables show the same rows, and the inserts the
 // program and the gateway make succeed with the columns they name.
-#include "Schema.h"
+#include "Lib/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Composicoes.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "Referencias.h"
-#include "TestDatabase.h"
+#include "service/Composicoes.h"
+#include "Lib/Db/Funcoes.h"
+#include "platform/Errors.h"
+#include "reference/Referencias.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "Clock.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "ImportacaoDePedidos.h"
-#include "PAFLancamento.h"
-#include "Referencias.h"
-#include "Schema.h"
-#include "ServicoPedidos.h"
-#include "SessionInfo.h"
-#include "TestDatabase.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Schema.h"
+#include "ledger/PAFLancamento.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "reference/Referencias.h"
+#include "service/ImportacaoDePedidos.h"
+#include "service/ServicoPedidos.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

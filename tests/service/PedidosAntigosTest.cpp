@@ -1,14 +1,14 @@
 // The writers of the older order tables on the embedded database, where Pedidos and
 // Pedidos_Produtos are views over vwPedidos and vwPedidosProdutos.
-#include "PedidosAntigos.h"
+#include "service/PedidosAntigos.h"
 
-#include "Clock.h"
-#include "Dialect.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "Sequencias.h"
-#include "SessionInfo.h"
-#include "TestDatabase.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Sequencias.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "tests/support/TestDatabase.h"
 
 #include <functional>
 

@@ -4,14 +4,14 @@
 // hourly stay product 900 at 40.00 and the daily one 901), and the rows of room sales as the
 // ledger writes them. The helpers run on the session connection.
 
-#include "Configuracao.h"
-#include "Dialect.h"
-#include "Funcoes.h"
-#include "ReservaDePermanencias.h"
-#include "Schema.h"
-#include "Seguranca.h"
-#include "SessionFixture.h"
-#include "SessionInfo.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Schema.h"
+#include "Lib/Seguranca.h"
+#include "service/ReservaDePermanencias.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QFile>
 #include <cmath>

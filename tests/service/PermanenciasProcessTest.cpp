@@ -1,11 +1,11 @@
 // Two stations of one unit, as two processes on one database file, each running the
 // stay-time charges on its idle event as the program does.
-#include "Clock.h"
-#include "Funcoes.h"
-#include "PermanenciaDemo.h"
-#include "Permanencias.h"
-#include "Senhas.h"
-#include "dmDefault.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Senhas.h"
+#include "platform/Clock.h"
+#include "service/Permanencias.h"
+#include "service/dmDefault.h"
+#include "tests/service/PermanenciaDemo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,18 +1,18 @@
 // The stay-time charges on a real station (a session module logged on to an embedded
 // database with the demo data: rooms 101 and 102, the hourly stay product 900) with an
 // injected clock.
-#include "Permanencias.h"
+#include "service/Permanencias.h"
 
-#include "Clock.h"
-#include "DataDeEntrega.h"
-#include "Errors.h"
-#include "ImportacaoDePedidos.h"
-#include "PAFLancamento.h"
-#include "PedidosAntigos.h"
-#include "PermanenciaDemo.h"
-#include "Referencias.h"
-#include "ServicoPedidos.h"
-#include "dmDefault.h"
+#include "ledger/PAFLancamento.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "reference/Referencias.h"
+#include "service/DataDeEntrega.h"
+#include "service/ImportacaoDePedidos.h"
+#include "service/PedidosAntigos.h"
+#include "service/ServicoPedidos.h"
+#include "service/dmDefault.h"
+#include "tests/service/PermanenciaDemo.h"
 
 #include <QEventLoop>
 #include <QTimer>

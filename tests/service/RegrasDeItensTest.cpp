@@ -1,4 +1,4 @@
-#include "RegrasDeItens.h"
+#include "service/RegrasDeItens.h"
 
 #include <gtest/gtest.h>
 

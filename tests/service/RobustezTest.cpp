@@ -1,7 +1,7 @@
 // The program as a shop meets it on a bad day: killed at any moment while the terminals
 // keep writing, with rows written by a client nobody here wrote (the sqlite3 shell).
-#include "Funcoes.h"
-#include "SessionFixture.h"
+#include "Lib/Db/Funcoes.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The program as it runs unattended: without windows it logs its states; a second one on
 // the same database waits; and it renders its window to a picture on request.
-#include "Db/Connection.h"
-#include "ImporterLock.h"
-#include "SessionFixture.h"
+#include "Lib/Db/Connection.h"
+#include "service/ImporterLock.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,7 +46,9 @@ protected:
         TConnectionSpec spec;
         spec.engine = TEngine::Sqlite;
         spec.databaseName = databasePath();
-        QFile::remove(TImporterLock(TImporterLock::IdentityOf(spec), QSysInfo::machineHostName().left(15)).path());
+        QFile::remove(
+            TImporterLock(TImporterLock::IdentityOf(spec), QSysInfo::machineHostName().left(15))
+                .path());
         SessionFixture::TearDown();
     }
 };

@@ -1,15 +1,15 @@
 // The service without windows: its cadence, its guard and its states, with a clock the
 // tests move and a counting stand-in for the import cycle.
-#include "ServicoPedidos.h"
+#include "service/ServicoPedidos.h"
 
-#include "Clock.h"
-#include "Configuracao.h"
-#include "Errors.h"
-#include "Funcoes.h"
-#include "FuncoesTerminal.h"
-#include "ImporterLock.h"
-#include "SessionInfo.h"
-#include "TestDatabase.h"
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "service/FuncoesTerminal.h"
+#include "service/ImporterLock.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QUuid>

@@ -1,8 +1,8 @@
 // The program itself, as its users run it: several stations on one database file.
-#include "Funcoes.h"
-#include "SessionFixture.h"
-#include "SessionInfo.h"
-#include "dmDefault.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "service/dmDefault.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

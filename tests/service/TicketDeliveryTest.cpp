@@ -1,6 +1,6 @@
 // Every ticket reaches its printer exactly once: what a printer does not take is kept and
 // sent again later, as a reprint, through printer failures and restarts.
-#include "TicketFixture.h"
+#include "tests/service/TicketFixture.h"
 
 #include <QElapsedTimer>
 

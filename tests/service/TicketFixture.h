@@ -4,18 +4,18 @@
 // loopback: the demo database (kitchen printer 1 for sector 1, bar printer 2 for sector 2),
 // the import with the ticket hook installed, and a clock that moves only when told.
 
-#include "../printing/PrintingTestSupport.h"
+#include "tests/printing/PrintingTestSupport.h"
 
-#include "Clock.h"
-#include "EntregasPendentes.h"
-#include "Funcoes.h"
-#include "ImportacaoDePedidos.h"
-#include "PAFLancamento.h"
-#include "PedidoProducao.h"
-#include "Referencias.h"
-#include "ServicoPedidos.h"
-#include "SessionInfo.h"
-#include "TestDatabase.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "ledger/PAFLancamento.h"
+#include "platform/Clock.h"
+#include "printing/EntregasPendentes.h"
+#include "printing/PedidoProducao.h"
+#include "reference/Referencias.h"
+#include "service/ImportacaoDePedidos.h"
+#include "service/ServicoPedidos.h"
+#include "tests/support/TestDatabase.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // The production tickets of orders posted by the import: how the items of an order make
 // tickets, and what a ticket says.
-#include "TicketFixture.h"
+#include "tests/service/TicketFixture.h"
 
 namespace {
 

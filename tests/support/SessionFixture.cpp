@@ -1,11 +1,11 @@
-#include "SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 
-#include "Funcoes.h"
-#include "Schema.h"
-#include "Seguranca.h"
-#include "Senhas.h"
-#include "SessionInfo.h"
-#include "UserInterface.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Schema.h"
+#include "Lib/Seguranca.h"
+#include "Lib/Senhas.h"
+#include "platform/UserInterface.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "TestDatabase.h"
+#include "tests/support/TestDatabase.h"
 
-#include "Funcoes.h"
-#include "Schema.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Schema.h"
 
 #include <QFile>
 

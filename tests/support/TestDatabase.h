@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Db/Connection.h"
+#include "Lib/Db/Connection.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,1 +1,0 @@
-// Lets a library of this project exist before its first source file.
