@@ -1,6 +1,6 @@
 #include "Lib/Db/Connection.h"
 
-#include "Lib/Db/Dialect.h"
+#include "Lib/Db/DialectCode.h"
 #include "Lib/Db/SqlText.h"
 #include "Lib/Db/SqliteCompat.h"
 #include "Lib/Db/SqliteStatement.h"

@@ -371,17 +371,6 @@ QString SqlDialect::ValueLiteral(const QVariant& value, TFieldType fieldType, bo
 
 // ---- Dialect choice ---------------------------------------------------------------------
 
-int DialectOf(const QString& text) {
-    const QString provider =
-        text.contains(QLatin1Char('=')) ? GetParam(text, QStringLiteral("PROVIDER")) : text;
-    if (provider.left(19).compare(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive) == 0)
-        return dlAccess;
-    if (provider.left(8).compare(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) == 0)
-        return dlSqlServer;
-    if (provider.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive)) return dlSqlite;
-    return dlOther;
-}
-
 const SqlDialect& DialectFor(int code) {
     static const AccessDialect access;
     static const SqlServerDialect sqlServer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lib/Db/DialectCode.h"
 #include "Lib/Db/FieldType.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
@@ -12,15 +13,6 @@
 class TConnection;
 class TDataSet;
 struct TFieldDef;
-
-// Dialect codes of a connection.
-enum TDialectCode : int {
-    dlNone = 0,      // no connection
-    dlAccess = 1,    // Microsoft Access (Jet)
-    dlSqlServer = 2, // Microsoft SQL Server
-    dlSqlite = 3,    // the embedded SQLite database
-    dlOther = 255,   // any other provider: server-only steps are skipped
-};
 
 // Variant type codes understood by SrvCast.
 enum TVarType : int {
@@ -63,8 +55,6 @@ public:
     QString ValueLiteral(const QVariant& value, TFieldType fieldType, bool nullable) const;
 };
 
-// The dialect of a provider name or of a connection string (its "Provider" value).
-int DialectOf(const QString& text);
 // The builders of a dialect; 0 and 255 (and unknown codes) fail with "Condição inválida.".
 const SqlDialect& DialectFor(int code);
 
