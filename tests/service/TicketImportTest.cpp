@@ -1,96 +1,15 @@
-// The production tickets of orders posted by the import: how the items of an order make
-// tickets, and what a ticket says.
+// The production tickets of orders posted by the import: what a ticket says as the sale
+// changes between orders. How the items of one order make tickets, byte for byte, is in the
+// case folders of tests/service/tickets.
 #include "tests/service/TicketFixture.h"
 
 namespace {
-
-QByteArray linhas(std::initializer_list<const char*> lines) {
-    QByteArray text;
-    for (const char* line : lines)
-        text += QByteArray(line) + "\r\n";
-    return text;
-}
 
 QByteArray tracos(int n = 40) {
     return QByteArray(n, '-');
 }
 
 } // namespace
-
-TEST_F(TicketTest, OneSectorOnOnePrinterIsOneTicket) {
-    RawPrinterListener cozinha, bar;
-    configura(Cozinha, socket(cozinha.port()));
-    configura(Bar, socket(bar.port()));
-    pedido(5, 120, 2);
-    pedido(5, 110, 0.5); // by the kilo: three decimals
-    ciclo();
-
-    const QList<QByteArray> tickets = recebidos(cozinha, 1);
-    ASSERT_EQ(tickets.size(), 1);
-    EXPECT_EQ(tickets[0], tracos() + "\r\n" +
-                              linhas({"MS: 05 (10.000)                   00.001",
-                                      "JOAO DA SILVA           21/12/2026 12:00"}) +
-                              tracos() + "\r\n" + linhas({"120 - BATATA", "  2 UN"}) + tracos() +
-                              "\r\n" + linhas({"110 - PICANHA", "  0,500 KG"}) + tracos() + "\r\n" +
-                              linhas({"", "=== Quirel ============================="}));
-    EXPECT_TRUE(recebidos(bar, 0).isEmpty());
-    EXPECT_TRUE(impresso(ultimoPedido()));
-    EXPECT_TRUE(ImpressoesPendentes().empty());
-}
-
-TEST_F(TicketTest, TwoSectorsOnOnePrinterAreTwoTickets) {
-    RawPrinterListener cozinha;
-    configura(Cozinha, socket(cozinha.port()));
-    sql(QStringLiteral("UPDATE vwProdutos SET ImpressoraID = 1 WHERE ProdutoID = 200"));
-    pedido(5, 200, 1); // the bar's sector, on the kitchen's printer
-    pedido(5, 120, 1);
-    pedido(5, 110, 1);
-    ciclo();
-
-    const QList<QByteArray> tickets = recebidos(cozinha, 2);
-    ASSERT_EQ(tickets.size(), 2);
-    // The kitchen's sector first, with both of its items; the bar's ends the order.
-    EXPECT_TRUE(tickets[0].contains("120 - BATATA"));
-    EXPECT_TRUE(tickets[0].contains("110 - PICANHA"));
-    EXPECT_FALSE(tickets[0].contains("REFRIGERANTE"));
-    EXPECT_TRUE(tickets[1].contains("200 - REFRIGERANTE"));
-    EXPECT_FALSE(tickets[1].contains("BATATA"));
-    EXPECT_TRUE(impresso(ultimoPedido()));
-}
-
-TEST_F(TicketTest, ASeparatelyPrintedProductIsOneTicketPerUnitAndOneForTheFraction) {
-    RawPrinterListener cozinha;
-    configura(Cozinha, socket(cozinha.port()));
-    sql(QStringLiteral("UPDATE vwProdutos SET ImprimirSeparado = 1 WHERE ProdutoID = 120"));
-    pedido(5, 120, 2.5);
-    pedido(5, 110, 1);
-    ciclo();
-
-    const QList<QByteArray> tickets = recebidos(cozinha, 4);
-    ASSERT_EQ(tickets.size(), 4);
-    EXPECT_TRUE(tickets[0].contains("110 - PICANHA\r\n  1,000 KG\r\n"));
-    for (int i = 1; i < 4; ++i) {
-        EXPECT_TRUE(tickets[i].contains("120 - BATATA")) << i;
-        EXPECT_FALSE(tickets[i].contains("PICANHA")) << i;
-    }
-    EXPECT_TRUE(tickets[1].contains("\r\n  1 UN\r\n"));
-    EXPECT_TRUE(tickets[2].contains("\r\n  1 UN\r\n"));
-    EXPECT_TRUE(tickets[3].contains("\r\n  0,5 UN\r\n"));
-}
-
-TEST_F(TicketTest, ASubItemPrintsOnlyWhenItsProductPrintsInProduction) {
-    RawPrinterListener cozinha;
-    configura(Cozinha, socket(cozinha.port()));
-    pedido(5, 100, 1); // bread (not printed), burger (printed) and cheese (not printed)
-    ciclo();
-
-    const QList<QByteArray> tickets = recebidos(cozinha, 1);
-    ASSERT_EQ(tickets.size(), 1);
-    EXPECT_TRUE(tickets[0].contains("100 - X-BURGUER\r\n  1 UN\r\n"));
-    EXPECT_TRUE(tickets[0].contains("102 - HAMBURGUER\r\n  1 UN\r\n"));
-    EXPECT_FALSE(tickets[0].contains("101 - "));
-    EXPECT_FALSE(tickets[0].contains("103 - "));
-}
 
 TEST_F(TicketTest, ATakeawayMemoEndsEveryTicketWithTheStarredLine) {
     RawPrinterListener cozinha, bar;

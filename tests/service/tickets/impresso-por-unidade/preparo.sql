@@ -1,0 +1,1 @@
+UPDATE vwProdutos SET ImprimirSeparado = 1 WHERE ProdutoID = 120
