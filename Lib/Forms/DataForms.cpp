@@ -1,0 +1,42 @@
+#include "Lib/Forms/DataForms.h"
+
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Seguranca.h"
+
+namespace {
+std::vector<TDataFormEntry>& forms() {
+    static std::vector<TDataFormEntry> list;
+    return list;
+}
+} // namespace
+
+void RegisterDataForm(TDataFormEntry entry) {
+    forms().push_back(std::move(entry));
+}
+
+void ClearDataForms() {
+    forms().clear();
+}
+
+const std::vector<TDataFormEntry>& RegisteredDataForms() {
+    return forms();
+}
+
+const TDataFormEntry* DataFormOfClass(const QString& className) {
+    for (const TDataFormEntry& e : forms())
+        if (e.formClass.name == className) return &e;
+    return nullptr;
+}
+
+const TDataFormEntry* DataFormOfSource(const TDataSource* source) {
+    if (!source) return nullptr;
+    for (const TDataFormEntry& e : forms())
+        if (e.dataSource == source) return &e;
+    return nullptr;
+}
+
+int DataFormRights(const QString& className) {
+    if (SessionInfo().CurrentUser.SA) return 127;
+    const TDataFormEntry* e = DataFormOfClass(className);
+    return e && !e->menuItem.isEmpty() ? RightFlags(e->menuItem) : 0;
+}
