@@ -1,5 +1,6 @@
 #include "Lib/FormRules.h"
 
+#include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 
 #include <QStringList>
@@ -246,6 +247,58 @@ QString RemoveMaskLiterals(const QString& text, const QString& inputMask) {
         if (c != blank) result += c;
     }
     return result;
+}
+
+QString LookupStatement(const QString& resultFields, const QString& table,
+                        const QString& condition, const QString& keyField,
+                        const QString& criteria, const QString& displayFields) {
+    QString fields = resultFields;
+    fields.replace(QLatin1Char(';'), QLatin1Char(',')).remove(QLatin1String(" DESC"));
+    QString s;
+    AddLine(s, QStringLiteral("SELECT ") + fields);
+    AddLine(s, QStringLiteral("FROM ") + table);
+    const QString c = condition.trimmed();
+    const bool usable =
+        !keyField.isEmpty() && !criteria.isEmpty() && criteria != QLatin1String("%");
+    if (!c.isEmpty() || usable) {
+        AddLine(s, QStringLiteral("WHERE"));
+        const bool endsAnd = c.endsWith(QLatin1String("AND"), Qt::CaseInsensitive);
+        const bool beginsAnd = c.startsWith(QLatin1String("AND"), Qt::CaseInsensitive);
+        if (endsAnd) AddLine(s, c);
+        AddLine(s, usable ? QStringLiteral("(") + keyField + QStringLiteral(" LIKE ") +
+                                QuoteText(criteria + QLatin1Char('%')) + QLatin1Char(')')
+                          : TrueCondition());
+        if (!c.isEmpty() && !endsAnd) {
+            // A condition that brings its own "AND" is written as it stands.
+            if (beginsAnd)
+                AddLine(s, c);
+            else {
+                AddLine(s, QStringLiteral("AND"));
+                AddLine(s, QStringLiteral("(") + c + QLatin1Char(')'));
+            }
+        }
+    }
+    AddLine(s, QStringLiteral("ORDER BY ") + displayFields.section(QLatin1Char(';'), 0, 0).trimmed());
+    return s;
+}
+
+QString LookupFieldName(const QString& field) {
+    QString f = field.trimmed();
+    if (f.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) f.chop(5);
+    f = f.trimmed();
+    if (const int space = int(f.lastIndexOf(QLatin1Char(' '))); space >= 0) return f.mid(space + 1);
+    if (const int dot = int(f.indexOf(QLatin1Char('.'))); dot >= 0) return f.mid(dot + 1);
+    return f;
+}
+
+TLookupTitle LookupTitle(const QString& title) {
+    const int colon = int(title.indexOf(QLatin1Char(':')));
+    if (colon < 0) return {title, QString()};
+    QString options = title.mid(colon + 1).trimmed();
+    if (options.size() >= 2 && options.startsWith(QLatin1Char('"')) &&
+        options.endsWith(QLatin1Char('"')))
+        options = options.mid(1, options.size() - 2);
+    return {title.left(colon), GetParam(options, QStringLiteral("DF"))};
 }
 
 int LightenChannel(int channel, int percent) {

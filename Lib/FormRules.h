@@ -68,5 +68,24 @@ TQtInputMask QtInputMask(const QString& formMask);
 // The text of a line edit with the Qt input mask, without the mask's literal characters.
 QString RemoveMaskLiterals(const QString& text, const QString& inputMask);
 
+// The lookup dialog's statement: the result fields (";" becomes ",", " DESC" goes) from
+// the table; with a condition, or a key field and a usable criteria (neither empty nor
+// "%"), a WHERE made of the condition and "key LIKE 'criteria%'"; ordered by the first
+// display field. A condition that ends in "AND" comes first, one that begins with "AND"
+// is written after the key's test as it stands, any other in parentheses after an "AND".
+QString LookupStatement(const QString& resultFields, const QString& table,
+                        const QString& condition, const QString& keyField,
+                        const QString& criteria, const QString& displayFields);
+// A field of the lookup's lists as its result names it: without " DESC", the text after
+// its last space, else after its first "." ("P.ProdutoNome" gives "ProdutoNome").
+QString LookupFieldName(const QString& field);
+// A title of the lookup's columns, "Label[:options]": the label, and the options' "DF"
+// value (a display format or mask; a positive integer is also a width).
+struct TLookupTitle {
+    QString label;
+    QString format;
+};
+TLookupTitle LookupTitle(const QString& title);
+
 // A colour channel lightened to percent: trunc(255 - percent/100 * (255 - channel)).
 int LightenChannel(int channel, int percent);

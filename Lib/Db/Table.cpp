@@ -145,6 +145,14 @@ QVariant TDataField::value() const {
     }
 }
 
+QVariant TDataField::oldValue() const {
+    const TTable& d = *m_dataSet;
+    if (d.state() == TDataSetState::Insert) return QVariant();
+    if (d.state() == TDataSetState::Edit)
+        return m_column >= 0 && m_column < d.m_oldRow.size() ? d.m_oldRow[m_column] : QVariant();
+    return value();
+}
+
 QVariant TDataField::lookupValue() const {
     if (!lookupDataSet || !lookupDataSet->active()) return QVariant();
     const QStringList mine = names(keyFields);

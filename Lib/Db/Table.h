@@ -101,6 +101,8 @@ public:
 
     // The value of the current record (NULL: an invalid or null QVariant).
     QVariant value() const;
+    // The value the record was read with, before it went into edit (a new record: NULL).
+    QVariant oldValue() const;
     bool isNull() const;
     QString asString() const;
     qint64 asInteger() const;

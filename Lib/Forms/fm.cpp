@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyleOptionViewItem>
@@ -1063,4 +1064,32 @@ void DefaultDrawing(const TDBGrid* grid, QStyleOptionViewItem& option, int recor
     if (changeBrushColor)
         option.backgroundBrush = recordNumber % 2 ? grid->palette().color(QPalette::Base)
                                                   : grid->palette().color(QPalette::AlternateBase);
+}
+
+QList<QPointer<QWidget>> DisableOtherWindows(const QWidget* except) {
+    QList<QPointer<QWidget>> disabled;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && w->isVisible() && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled << w;
+        }
+    return disabled;
+}
+
+void EnableWindows(QList<QPointer<QWidget>>& windows) {
+    for (const QPointer<QWidget>& w : windows)
+        if (w) w->setEnabled(true);
+    windows.clear();
+}
+
+void PlaceBelow(QWidget* w, QWidget* reference) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!reference || !screen) return;
+    const QRect s = screen->availableGeometry();
+    const int left = s.left() + (s.width() - w->width()) / 2;
+    const QRect a = reference->frameGeometry();
+    const int top = reference == MainForm()
+                        ? a.bottom() - w->height() - 16
+                        : std::min(a.bottom() + 8, s.bottom() - w->height() - 32);
+    w->move(left, top);
 }

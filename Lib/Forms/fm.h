@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -201,6 +202,14 @@ void SetLabelFont(QLabel* label, const QString& face);
 // the grid's font on the grid's colour (odd record numbers) or the scroll-bar colour.
 void DefaultDrawing(const TDBGrid* grid, QStyleOptionViewItem& option, int recordNumber,
                     bool changeFontColor = true, bool changeBrushColor = true);
+
+// Disables the application's other windows that are shown (while a wait or progress
+// window is up); EnableWindows gives back what was taken.
+QList<QPointer<QWidget>> DisableOtherWindows(const QWidget* except = nullptr);
+void EnableWindows(QList<QPointer<QWidget>>& windows);
+// Places a small window below a reference window (the main window: at its bottom inside
+// it), centred on the screen and kept above the screen's bottom.
+void PlaceBelow(QWidget* window, QWidget* reference);
 
 // Brings the control into view (its tab pages, its scroll areas), focuses it and, with a
 // message, raises it.

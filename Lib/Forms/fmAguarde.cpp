@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,19 +22,6 @@ struct WaitState {
 WaitState& state() {
     static WaitState s;
     return s;
-}
-
-// Below the main window when it is active, else below the active window, centred.
-void place(QWidget* w) {
-    QWidget* active = QApplication::activeWindow();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!active || !screen) return;
-    const QRect s = screen->availableGeometry();
-    const int left = s.left() + (s.width() - w->width()) / 2;
-    const QRect a = active->frameGeometry();
-    const int top = active == MainForm() ? a.bottom() - w->height() - 16
-                                         : std::min(a.bottom() + 8, s.bottom() - w->height() - 32);
-    w->move(left, top);
 }
 } // namespace
 
@@ -60,7 +46,8 @@ T_fmAguarde::T_fmAguarde()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbTitulo);
     layout->addWidget(lbMensagem, 1);
-    place(this);
+    // Below the main window when it is active, else below the active window, centred.
+    PlaceBelow(this, QApplication::activeWindow());
 }
 
 T_fmAguarde::~T_fmAguarde() {
@@ -95,11 +82,7 @@ void UpdateWaitWindow(const QString& animation, const QString& title, const QStr
     s.animation = animation;
     s.title = title;
     if (!s.window) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isEnabled()) {
-                w->setEnabled(false);
-                s.disabled << w;
-            }
+        s.disabled = DisableOtherWindows();
         s.window = new T_fmAguarde;
     }
     s.window->show();
@@ -113,9 +96,7 @@ void EndWaitWindow() {
     EndWait();
     WaitState& s = state();
     if (--s.depth > 0) return;
-    for (const QPointer<QWidget>& w : s.disabled)
-        if (w) w->setEnabled(true);
-    s.disabled.clear();
+    EnableWindows(s.disabled);
     delete s.window.data();
     s.animation.clear();
     s.title.clear();
