@@ -249,9 +249,9 @@ QString RemoveMaskLiterals(const QString& text, const QString& inputMask) {
     return result;
 }
 
-QString LookupStatement(const QString& resultFields, const QString& table,
-                        const QString& condition, const QString& keyField,
-                        const QString& criteria, const QString& displayFields) {
+QString LookupStatement(const QString& resultFields, const QString& table, const QString& condition,
+                        const QString& keyField, const QString& criteria,
+                        const QString& displayFields) {
     QString fields = resultFields;
     fields.replace(QLatin1Char(';'), QLatin1Char(',')).remove(QLatin1String(" DESC"));
     QString s;
@@ -278,7 +278,8 @@ QString LookupStatement(const QString& resultFields, const QString& table,
             }
         }
     }
-    AddLine(s, QStringLiteral("ORDER BY ") + displayFields.section(QLatin1Char(';'), 0, 0).trimmed());
+    AddLine(s,
+            QStringLiteral("ORDER BY ") + displayFields.section(QLatin1Char(';'), 0, 0).trimmed());
     return s;
 }
 

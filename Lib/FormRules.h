@@ -73,9 +73,9 @@ QString RemoveMaskLiterals(const QString& text, const QString& inputMask);
 // "%"), a WHERE made of the condition and "key LIKE 'criteria%'"; ordered by the first
 // display field. A condition that ends in "AND" comes first, one that begins with "AND"
 // is written after the key's test as it stands, any other in parentheses after an "AND".
-QString LookupStatement(const QString& resultFields, const QString& table,
-                        const QString& condition, const QString& keyField,
-                        const QString& criteria, const QString& displayFields);
+QString LookupStatement(const QString& resultFields, const QString& table, const QString& condition,
+                        const QString& keyField, const QString& criteria,
+                        const QString& displayFields);
 // A field of the lookup's lists as its result names it: without " DESC", the text after
 // its last space, else after its first "." ("P.ProdutoNome" gives "ProdutoNome").
 QString LookupFieldName(const QString& field);

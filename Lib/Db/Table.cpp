@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -543,6 +544,12 @@ void TTable::bindFields() {
     for (const auto& f : m_fields)
         if (f->m_persistent && f->isData() && f->m_column < 0)
             throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(f->fieldName()));
+    // The fields in the order of the result; calculated and looked-up ones after them.
+    std::stable_sort(m_fields.begin(), m_fields.end(), [](const auto& a, const auto& b) {
+        const int x = a->m_column < 0 ? INT_MAX : a->m_column;
+        const int y = b->m_column < 0 ? INT_MAX : b->m_column;
+        return x < y;
+    });
     if (!created.empty()) refineTypes();
     if (fieldSetup)
         for (TDataField* f : created)

@@ -164,14 +164,22 @@ void TDBEdit::keyPressEvent(QKeyEvent* e) {
             return;
         }
         if (!m_modified) {
-            // The record goes into edit before the typing changes the text.
+            // The record goes into edit before the typing changes the text, which stays
+            // as it is, with its selection.
             const QString typed = text();
+            const int start = selectionStart();
+            const int length = int(selectedText().size());
+            const int cursor = cursorPosition();
             if (!beginEdit()) {
                 QApplication::beep();
                 return;
             }
             m_refreshing = true;
-            setText(typed);
+            if (text() != typed) setText(typed);
+            if (start >= 0)
+                setSelection(start, length);
+            else
+                setCursorPosition(cursor);
             m_refreshing = false;
         }
     }

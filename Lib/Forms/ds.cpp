@@ -150,8 +150,8 @@ bool T_ds::Registro_Excluir(const QString& names, const QVariant& values) {
     return runModal([&] { Registro_Localizar(names, values); });
 }
 
-bool T_ds::Registro_Visualizar(const QString& names, const QVariant& values,
-                               const QString& caption, const QColor& color) {
+bool T_ds::Registro_Visualizar(const QString& names, const QVariant& values, const QString& caption,
+                               const QColor& color) {
     Procedimento = prVisualizar;
     GProcColor = color.isValid() ? color : ViewingColor;
     if (!caption.isEmpty()) {
@@ -165,7 +165,8 @@ bool T_ds::Registro_Visualizar(const QString& names, const QVariant& values,
 void T_ds::Registro_Localizar(const QString& names, const QVariant& values) {
     KeyFieldNames = names;
     KeyFieldValues = values;
-    if (names.trimmed().isEmpty()) RaiseSorry(QStringLiteral("campos da chave de busca não informados."));
+    if (names.trimmed().isEmpty())
+        RaiseSorry(QStringLiteral("campos da chave de busca não informados."));
     if (values.isNull() || !values.isValid())
         RaiseSorry(QStringLiteral("valores da chave de busca não informados."));
     Registro_BeforeLocate(names, values);
@@ -261,7 +262,8 @@ void T_ds::analyseTable(TTable& d) {
         m_attachedBeforeDelete = true;
     }
     QString table = d.isQuery() ? d.updateTable() : d.tableName();
-    if (d.connection() && d.connection()->dialect() == dlSqlServer && table.contains(QLatin1Char('.')))
+    if (d.connection() && d.connection()->dialect() == dlSqlServer &&
+        table.contains(QLatin1Char('.')))
         table = table.mid(table.indexOf(QLatin1Char('.')) + 1);
     FormTableName = table;
     FormIndexDefs = table.isEmpty() || !d.connection() ? std::vector<TIndexDef>{}
@@ -310,7 +312,7 @@ void T_ds::updateButtons() {
     const bool editing = d && d->editing();
     buCancelar->setEnabled(browse || editing);
     buCancelar->setText(browse && Procedimento != prExcluir ? QStringLiteral("Fechar")
-                                                             : QStringLiteral("Cancelar"));
+                                                            : QStringLiteral("Cancelar"));
     for (QPushButton* b : pnBotoes->findChildren<QPushButton*>())
         if (b != buCancelar)
             b->setEnabled(editing || Procedimento == prExcluir || Procedimento == prVisualizar);
@@ -363,12 +365,13 @@ void T_ds::setDefaults(TTable& d) {
 void T_ds::buOKClick() {
     checkClock();
     TTable& d = ValidFormDataSet();
+    // What was typed in the control being edited goes into its field first.
+    if (QWidget* c = QApplication::focusWidget(); c && c->window() == this && d.editing())
+        if (!fm()->ExitControl(c)) return;
     if (m_searchMode && d.state() == TDataSetState::Insert) return search();
     if (Procedimento != prExcluir) {
         const bool inserted = d.state() == TDataSetState::Insert;
         if (d.editing()) {
-            if (QWidget* c = QApplication::focusWidget(); c && c->window() == this)
-                if (!fm()->ExitControl(c)) return;
             CheckRequiredFields(this, d);
             d.post();
             if (!QApplication::focusWidget()) focusFirstControl();
@@ -421,7 +424,7 @@ void T_ds::search() {
                                                                      : result;
             }
         }
-        m_searchMode = false;
+        leaveSearchMode();
         d.cancel();
         d.close();
         d.open();
@@ -437,7 +440,7 @@ void T_ds::search() {
 
 void T_ds::buCancelarClick() {
     Procedimento = prNone;
-    m_searchMode = false;
+    leaveSearchMode();
     TTable* d = FormDataSet();
     if (d && (d->state() == TDataSetState::Edit || d->state() == TDataSetState::Insert)) {
         d->cancel();
@@ -452,11 +455,15 @@ void T_ds::FormCloseQuery() {
     if (TTable* d = FormDataSet(); d && d->editing()) d->cancel();
 }
 
+void T_ds::leaveSearchMode() {
+    m_searchMode = false;
+    for (TDataField* f : m_unlocked)
+        f->readOnly = true;
+    m_unlocked.clear();
+}
+
 void T_ds::setSearchMode(bool value) {
-    if (!value) {
-        m_searchMode = false;
-        return;
-    }
+    if (!value) return leaveSearchMode();
     TTable& d = ValidFormDataSet();
     if (!m_analysed) {
         analyseTable(d);
@@ -466,6 +473,12 @@ void T_ds::setSearchMode(bool value) {
                                  ? QVariant()
                                  : FormPrimaryKey.first()->value();
     m_searchMode = true;
+    // A key the database numbers is typed here to be found, never saved.
+    for (TDataField* f : FormPrimaryKey)
+        if (f->readOnly && !m_unlocked.contains(f)) {
+            f->readOnly = false;
+            m_unlocked << f;
+        }
     d.insert();
     if (!emptyKey(current)) FormPrimaryKey.first()->setValue(current);
     applyRules();
@@ -514,8 +527,9 @@ void T_ds::DataSetPostError(TTable& d, const EDatabaseError& error, TDataAction&
         for (const QString& f : index.fields)
             labels << (d.findDataField(f) ? d.findDataField(f)->displayLabel() : f);
         if (QWidget* c = FindFieldControl(this, &d, index.fields.first())) ShowControlError(c, {});
-        ShowError((index.fields.size() == 1 ? QStringLiteral("O campo '%1' não pode ser repetido.")
-                                            : QStringLiteral("Os campos '%1' não podem ser repetidos."))
+        ShowError((index.fields.size() == 1
+                       ? QStringLiteral("O campo '%1' não pode ser repetido.")
+                       : QStringLiteral("Os campos '%1' não podem ser repetidos."))
                       .arg(labels.join(QLatin1Char(';'))));
         action = TDataAction::Abort;
         return;

@@ -47,8 +47,7 @@ public:
     bool FormReadOnly = false;
     TProcedimento Procedimento = prNone;
     // How a found key is positioned (default: located in the form's dataset).
-    std::function<void(const QString& keyFields, const QVariant& values, bool& found)>
-        LocateEvent;
+    std::function<void(const QString& keyFields, const QVariant& values, bool& found)> LocateEvent;
 
     TTable* FormDataSet() const { return dsDados->dataSet(); }
     // A field's value in the record as it stood when OK was pressed (the datasets are
@@ -103,6 +102,7 @@ private:
     void setDefaults(TTable& dataSet);
     bool isPrimaryKey(const TDataField* field) const;
     void search();
+    void leaveSearchMode();
 
     bool m_searchMode = false;
     bool m_shownData = false;
@@ -111,4 +111,5 @@ private:
     bool m_attachedBeforeDelete = false;
     QString m_caption;
     QVariantMap m_confirmed;
+    QList<TDataField*> m_unlocked; // key fields the database numbers, typed while searching
 };

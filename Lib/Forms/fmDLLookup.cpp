@@ -27,7 +27,8 @@ QStringList fieldList(const QString& text) {
 }
 
 // The values of the result fields, one value or a list of them.
-QVariant resultOf(const QString& resultFields, const std::function<QVariant(const QString&)>& value) {
+QVariant resultOf(const QString& resultFields,
+                  const std::function<QVariant(const QString&)>& value) {
     QVariantList values;
     for (const QString& f : fieldList(resultFields))
         values << value(LookupFieldName(f));
@@ -97,7 +98,8 @@ T_fmDLLookup::T_fmDLLookup(const TLookupArgs& args, QWidget* parent)
             [this] { RunShown([this] { buEditarClick(false); }); });
     connect(buVisualizar, &QPushButton::clicked, this,
             [this] { RunShown([this] { buEditarClick(true); }); });
-    connect(grLookup, &TDBGrid::recordActivated, this, [this] { RunShown([this] { buOKClick(); }); });
+    connect(grLookup, &TDBGrid::recordActivated, this,
+            [this] { RunShown([this] { buOKClick(); }); });
     connect(edLookup, &QLineEdit::textChanged, this,
             [this](const QString& text) { RunShown([this, text] { Search(text); }); });
 
@@ -244,7 +246,8 @@ void T_fmDLLookup::buNovoClick() {
 
 void T_fmDLLookup::buEditarClick(bool viewOnly) {
     if (!m_args.formClass || !qeLookup.active() || qeLookup.isEmpty()) return;
-    const QStringList key = PrimaryKeyFields(FromTables(qeLookup.sql()).section(QLatin1Char(' '), 0, 0));
+    const QStringList key =
+        PrimaryKeyFields(FromTables(qeLookup.sql()).section(QLatin1Char(' '), 0, 0));
     if (key.isEmpty()) return;
     const TDataField* field = qeLookup.findDataField(key.first());
     if (!field || field->isNull()) return;
@@ -319,8 +322,9 @@ bool Lookup(const TLookupArgs& args, QVariant& result) {
         EndWait();
         T_ds* created = form.get();
         if (created->Registro_Novo())
-            result = resultOf(args.resultFields,
-                              [created](const QString& name) { return created->ConfirmedValue(name); });
+            result = resultOf(args.resultFields, [created](const QString& name) {
+                return created->ConfirmedValue(name);
+            });
     } else {
         T_fmDLLookup dialog(args, args.owner ? args.owner->window() : nullptr);
         if (dialog.qeLookup.active() && dialog.qeLookup.recordCount() == 1) {

@@ -105,9 +105,9 @@ bool ShowProgress(QWidget* owner, int position, int maximum, const QString& seco
         w.pbProgresso2->setVisible(secondaryMaximum != 1);
     };
     const TDateTime now = Clock::Now();
-    if (w.isVisible() && position == w.pbProgresso->value() && maximum == w.pbProgresso->maximum() &&
-        secondaryMaximum == w.pbProgresso2->maximum() && w.pbProgresso2->value() != 1 &&
-        w.pbProgresso2->value() != w.pbProgresso2->maximum() &&
+    if (w.isVisible() && position == w.pbProgresso->value() &&
+        maximum == w.pbProgresso->maximum() && secondaryMaximum == w.pbProgresso2->maximum() &&
+        w.pbProgresso2->value() != 1 && w.pbProgresso2->value() != w.pbProgresso2->maximum() &&
         now.value - w.FUltimaChamada.value <= kHalfSecond) {
         setBars();
         return true;
