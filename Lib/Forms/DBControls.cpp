@@ -149,6 +149,7 @@ void TDBEdit::refresh() {
     setAlignment(active && f->isNumeric() ? Qt::AlignRight | Qt::AlignVCenter
                                           : Qt::AlignLeft | Qt::AlignVCenter);
     setText(!active ? QString() : (hasFocus() || !mask.isEmpty()) ? f->text() : f->displayText());
+    if (hasFocus()) selectAll(); // typing replaces the value (and fills a mask from its start)
     setReadOnly(!canEdit());
     setModified(false);
     m_modified = false;
@@ -330,7 +331,6 @@ TDBComboBox::TDBComboBox(QWidget* parent, bool freeText) : QComboBox(parent), TD
                 m_refreshing = false;
             }
             m_modified = true;
-            complete(text);
         });
     }
     connect(this, &QComboBox::activated, this, &TDBComboBox::choose);
@@ -372,9 +372,7 @@ void TDBComboBox::choose(int index) {
 // The first item that begins with the typed text (with its case) completes it; the
 // completed tail stays selected for typing over.
 void TDBComboBox::complete(const QString& typed) {
-    const bool grew = typed.size() > m_typedLength;
-    m_typedLength = int(typed.size());
-    if (!grew || typed.isEmpty()) return;
+    if (typed.isEmpty()) return;
     for (int i = 0; i < count(); ++i)
         if (itemText(i).startsWith(typed, Qt::CaseSensitive)) {
             m_refreshing = true;
@@ -416,7 +414,9 @@ void TDBComboBox::keyPressEvent(QKeyEvent* e) {
         }
     }
     if (freeText() && changesText(e) && !canEdit()) return QApplication::beep();
+    const QString before = currentText();
     QComboBox::keyPressEvent(e);
+    if (freeText() && printable(e) && currentText() != before) complete(currentText());
 }
 
 // ---- TDBLookupComboBox ------------------------------------------------------------------------

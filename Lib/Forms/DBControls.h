@@ -138,7 +138,6 @@ protected:
 private:
     void choose(int index);
     void complete(const QString& typed);
-    int m_typedLength = 0;
 };
 
 // A combo box that stores the key of a row chosen from a list dataset and shows the row's

@@ -74,3 +74,49 @@ TEST(CommaTextTest, QuotesWhatWouldSplitAndReadsItBack) {
     EXPECT_EQ(FromCommaText(text), items);
     EXPECT_TRUE(FromCommaText(QString()).isEmpty());
 }
+
+TEST(LookupStatementTest, TheSearchAndTheConditionMakeTheWhere) {
+    struct Case {
+        const char* condition;
+        const char* keyField;
+        const char* criteria;
+        const char* statement;
+    };
+    const char* head = "SELECT ProdutoID,ProdutoNome\nFROM vwProdutos\n";
+    for (const Case& c : std::vector<Case>{
+             {"", "ProdutoNome", "", "ORDER BY ProdutoNome DESC"},
+             {"", "ProdutoNome", "%", "ORDER BY ProdutoNome DESC"},
+             {"", "", "PI", "ORDER BY ProdutoNome DESC"},
+             {"", "ProdutoNome", "PI",
+              "WHERE\n(ProdutoNome LIKE 'PI%')\nORDER BY ProdutoNome DESC"},
+             {"", "ProdutoNome", "D'A",
+              "WHERE\n(ProdutoNome LIKE 'D''A%')\nORDER BY ProdutoNome DESC"},
+             {"Venda = 1", "ProdutoNome", "",
+              "WHERE\n1 = 1\nAND\n(Venda = 1)\nORDER BY ProdutoNome DESC"},
+             {"Venda = 1", "ProdutoNome", "PI",
+              "WHERE\n(ProdutoNome LIKE 'PI%')\nAND\n(Venda = 1)\nORDER BY ProdutoNome DESC"},
+             {"(Ativo = 1) AND", "ProdutoNome", "PI",
+              "WHERE\n(Ativo = 1) AND\n(ProdutoNome LIKE 'PI%')\nORDER BY ProdutoNome DESC"},
+             {"AND (Ativo = 1)", "ProdutoNome", "PI",
+              "WHERE\n(ProdutoNome LIKE 'PI%')\nAND (Ativo = 1)\nORDER BY ProdutoNome DESC"},
+         })
+        EXPECT_EQ(LookupStatement(QStringLiteral("ProdutoID;ProdutoNome DESC"),
+                                  QStringLiteral("vwProdutos"), QString::fromUtf8(c.condition),
+                                  QString::fromUtf8(c.keyField), QString::fromUtf8(c.criteria),
+                                  QStringLiteral("ProdutoNome DESC;ProdutoID")),
+                  QString::fromUtf8(head) + QString::fromUtf8(c.statement))
+            << c.condition << " / " << c.criteria;
+}
+
+TEST(LookupStatementTest, FieldNamesAndTitles) {
+    EXPECT_EQ(LookupFieldName(QStringLiteral("P.ProdutoNome")), QStringLiteral("ProdutoNome"));
+    EXPECT_EQ(LookupFieldName(QStringLiteral("ProdutoNome DESC")), QStringLiteral("ProdutoNome"));
+    EXPECT_EQ(LookupFieldName(QStringLiteral("ISNULL(P.Apelido, P.Nome) Nome")),
+              QStringLiteral("Nome"));
+    const TLookupTitle plain = LookupTitle(QStringLiteral("Produto"));
+    EXPECT_EQ(plain.label, QStringLiteral("Produto"));
+    EXPECT_TRUE(plain.format.isEmpty());
+    const TLookupTitle quoted = LookupTitle(QStringLiteral("Preço:\"DF=,0.00;X=1\""));
+    EXPECT_EQ(quoted.label, QStringLiteral("Preço"));
+    EXPECT_EQ(quoted.format, QStringLiteral(",0.00"));
+}
