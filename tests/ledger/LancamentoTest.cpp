@@ -191,8 +191,12 @@ TEST_F(LedgerTest, WritesNeedATransactionAndTheOwnTransactionsRefuseOne) {
 
     TPAFInfoPedido p = pedido(0);
     TPAFInfoPedidoProdutos itens{item(1, 0, 200, 1, "6.5")};
+    TPAFInfoLancamentoFormasDePagamento pagamentos;
+    TPAFInfoContas contas;
     connection().beginTrans();
-    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, p, itens); }),
+    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, pagamentos, p, itens, contas); }),
+              QStringLiteral("Desculpe, já existe uma transação ativa."));
+    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, contas); }),
               QStringLiteral("Desculpe, já existe uma transação ativa."));
     EXPECT_EQ(errorOf([&] { lancamento->IncluirPedidoProduto(10000, p, itens); }),
               QStringLiteral("Desculpe, já existe uma transação ativa."));

@@ -36,6 +36,9 @@ protected:
     // An order for a sale, as the intake fills it.
     static TPAFInfoPedido pedido(qint64 lancamentoID);
     static Currency money(const char* text);
+    // A payment of a sale in a payment form, and a receivable instalment.
+    static TPAFInfoLancamentoFormaDePagamento pagamento(quint8 sp, qint16 forma, const char* valor);
+    static TPAFInfoConta conta(const char* valor, qint16 forma = 3);
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<TPAFLancamento> lancamento;
