@@ -3,6 +3,7 @@
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "ledger/PAFCodigos.h"
+#include "ledger/PAFPreVenda.h"
 #include "reference/Referencias.h"
 #include "tests/ledger/LedgerFixture.h"
 
@@ -475,7 +476,8 @@ TEST_F(LedgerTest, ARoomSaleLoadsItsRoomRow) {
 TEST(LancamentoSQL, InsertsReadTheirOwnIdentityBack) {
     for (const QString& text :
          {TPAFLancamento::InsertSQL(dlSqlServer), TPAFPedido::InsertSQL(dlSqlServer, false),
-          TPAFPedidoProduto::InsertSQL(dlSqlServer)}) {
+          TPAFPedidoProduto::InsertSQL(dlSqlServer), TPAFConta::InsertSQL(dlSqlServer),
+          TPAFPreVenda::InsertSQL(dlSqlServer)}) {
         EXPECT_FALSE(text.contains(QStringLiteral("@@IDENTITY"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral(";\nSELECT SCOPE_IDENTITY() ")))
             << text.toStdString();

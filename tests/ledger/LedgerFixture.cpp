@@ -125,3 +125,20 @@ TPAFInfoConta LedgerTest::conta(const char* valor, qint16 forma) {
     c.Parcelas = 1;
     return c;
 }
+
+qint64 LedgerTest::pedidoCom(qint64 lancamentoID, TPAFInfoPedidoProdutos itens, qint64 vendedorID,
+                             double comissao) {
+    TPAFInfoPedido p = pedido(lancamentoID);
+    p.VendedorID = vendedorID;
+    p.VendedorComissao = comissao;
+    lancamento->IncluirPedidoProduto(lancamentoID, p, itens);
+    return p.PedidoID;
+}
+
+void LedgerTest::fecha(qint64 lancamentoID) {
+    ExecuteSQL(QStringLiteral("UPDATE vwLancamentos SET Emissao = '2026-03-14 23:00:00.000', "
+                              "Movimento = '2026-03-14 00:00:00.000', EmissaoConexaoID = %1 WHERE "
+                              "LancamentoID = %2")
+                   .arg(Conexao)
+                   .arg(lancamentoID));
+}
