@@ -44,9 +44,10 @@ TEST_F(FinanceiroTest, PaymentsAreStoredAndFoundBySaleAndSequence) {
     EXPECT_EQ(pagamentos.Parcelas, 1);
     // A card transaction of 0 is none.
     ASSERT_TRUE(pagamentos.SelectByLancamentoSP(id, 1));
-    EXPECT_EQ(count(QStringLiteral("vwLancamentosFormasDePagamento"),
-                    QStringLiteral("(SP = 1) AND (TEFID IS NULL) AND (LancamentoDevolucao IS NULL)")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("vwLancamentosFormasDePagamento"),
+              QStringLiteral("(SP = 1) AND (TEFID IS NULL) AND (LancamentoDevolucao IS NULL)")),
+        1);
     EXPECT_FALSE(pagamentos.SelectByLancamentoSP(id, 3));
     EXPECT_EQ(pagamentos.LancamentoID, 0);
     EXPECT_EQ(pagamentos.Valor, Currency());
@@ -89,8 +90,9 @@ TEST_F(FinanceiroTest, AnAccountsTotalIsItsValuePlusChargesLessDiscounts) {
     // An account gone meanwhile is not silently skipped.
     ASSERT_TRUE(contas.SelectByConta(c.ContaID));
     ExecuteSQL(QStringLiteral("DELETE FROM vwContas"));
-    EXPECT_TRUE(errorOf([&] { emTransacao([&] { contas.Update(); }); })
-                    .startsWith(QStringLiteral("não foi possível editar.")));
+    EXPECT_TRUE(errorOf([&] {
+                    emTransacao([&] { contas.Update(); });
+                }).startsWith(QStringLiteral("não foi possível editar.")));
 }
 
 TEST_F(FinanceiroTest, APreSaleKeepsItsCommissionInOneColumnAndIsConfirmedOnce) {
@@ -153,15 +155,17 @@ TEST_F(FinanceiroTest, NothingIsWrittenOutsideATransaction) {
 }
 
 TEST_F(FinanceiroTest, AServerErrorNamesTheTable) {
-    ExecuteSQL(QStringLiteral("CREATE TRIGGER Recusa BEFORE INSERT ON vwLancamentosFormasDePagamento "
-                              "BEGIN SELECT RAISE(ABORT, 'pagamento recusado'); END"));
+    ExecuteSQL(
+        QStringLiteral("CREATE TRIGGER Recusa BEFORE INSERT ON vwLancamentosFormasDePagamento "
+                       "BEGIN SELECT RAISE(ABORT, 'pagamento recusado'); END"));
     ExecuteSQL(QStringLiteral("CREATE TRIGGER RecusaPreVenda BEFORE INSERT ON PreVendas "
                               "BEGIN SELECT RAISE(ABORT, 'pré-venda recusada'); END"));
     TPAFLancamentoFormaDePagamento pagamentos(connection());
     TPAFPreVenda preVendas(connection());
     QString erro;
     emTransacao([&] { erro = errorOf([&] { pagamentos.Insert(pagamento(1, 1, "10")); }); });
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("LancamentosFormasDePagamento : "))) << erro.toStdString();
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("LancamentosFormasDePagamento : ")))
+        << erro.toStdString();
     emTransacao([&] { erro = errorOf([&] { preVendas.Insert(); }); });
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Pré-Vendas : "))) << erro.toStdString();
 }

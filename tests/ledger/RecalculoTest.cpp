@@ -21,9 +21,9 @@ protected:
                           .arg(id));
     }
     static Currency comissao(qint64 pedidoID) {
-        return Currency::fromVariant(scalar(
-            QStringLiteral("SELECT VendedorComissaoValor FROM vwPedidos WHERE PedidoID = %1")
-                .arg(pedidoID)));
+        return Currency::fromVariant(
+            scalar(QStringLiteral("SELECT VendedorComissaoValor FROM vwPedidos WHERE PedidoID = %1")
+                       .arg(pedidoID)));
     }
     static Currency bonus(qint64 pedidoProdutoID) {
         return Currency::fromVariant(
@@ -69,9 +69,11 @@ TEST_F(RecalculoTest, WhichSaleTheUpsertWrites) {
     lancamento->Grant();
     const qint64 cinco = lancamento->LancamentoID();
     EXPECT_GT(cinco, balcao);
-    EXPECT_EQ(coluna(QStringLiteral("vwLancamentos"), QStringLiteral("ClienteID"), cinco).toString(),
-              QStringLiteral("0"));
-    EXPECT_EQ(count(QStringLiteral("vwLancamentosVendas"), QStringLiteral("LancamentoID = %1").arg(cinco)),
+    EXPECT_EQ(
+        coluna(QStringLiteral("vwLancamentos"), QStringLiteral("ClienteID"), cinco).toString(),
+        QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("vwLancamentosVendas"),
+                    QStringLiteral("LancamentoID = %1").arg(cinco)),
               1);
     // A delivery never takes an open sale of the customer.
     nova(atDelivery, 0, QStringLiteral("77"));
@@ -143,7 +145,8 @@ TEST_F(RecalculoTest, ASaleClosedMeanwhileStopsTheUpsertBeforeItWritesMore) {
               QStringLiteral("Desculpe, registro modificado por outro processo."));
     // The caller's transaction is the caller's, and nothing was written in it.
     EXPECT_TRUE(connection().inTransaction());
-    EXPECT_EQ(coluna(QStringLiteral("vwLancamentosVendas"), QStringLiteral("CorretorID"), id).toInt(), 5);
+    EXPECT_EQ(
+        coluna(QStringLiteral("vwLancamentosVendas"), QStringLiteral("CorretorID"), id).toInt(), 5);
     connection().rollbackTrans();
     EXPECT_TRUE(coluna(QStringLiteral("vwLancamentos"), QStringLiteral("Memorando"), id).isNull());
 }
@@ -238,11 +241,11 @@ TEST_F(RecalculoTest, LockingSeveralSalesCountsEachOnce) {
 TEST_F(RecalculoTest, CommissionsAreTruncatedAndOnlyWhereTheFeeIsCharged) {
     const qint64 id = insere(venda(17, 4));
     // 12.50 % over 10.03 of live, commissionable main product lines.
-    TPAFInfoPedidoProdutos itens{item(1, 0, 120, 1, "7", 64), item(1, 1, 101, 1, "3", 64),
+    TPAFInfoPedidoProdutos itens{item(1, 0, 120, 1, "7", 64),    item(1, 1, 101, 1, "3", 64),
                                  item(2, 0, 200, 1, "3.03", 64), item(3, 0, 201, 1, "9.9"),
-                                 item(4, 0, 202, 1, "8", 64), item(5, 0, 900, 1, "5", 64)};
-    itens[4].Fator = 0;  // cancelled
-    itens[5].Taxa = 20;  // a delivery fee
+                                 item(4, 0, 202, 1, "8", 64),    item(5, 0, 900, 1, "5", 64)};
+    itens[4].Fator = 0; // cancelled
+    itens[5].Taxa = 20; // a delivery fee
     const qint64 p = pedidoCom(id, itens, 2, 12.5);
     const qint64 vazio = pedidoCom(id, {}, 2, 10); // an order without lines
     lancamento->AjustaValores(prEditar, id, 0, 0);
@@ -265,11 +268,12 @@ TEST_F(RecalculoTest, ADeletedLinesBonusMovesToTheSalesOtherLinesOfTheProduct) {
     const qint64 p1 = pedidoCom(id, origem);
     TPAFInfoPedidoProdutos outros{item(1, 0, 120, 1, "15"), item(2, 0, 120, 4, "60"),
                                   item(3, 0, 120, 1, "15"), item(4, 0, 201, 1, "9.9")};
-    outros[0].Bonificacao = money("5"); // room of 10
+    outros[0].Bonificacao = money("5");  // room of 10
     outros[1].Bonificacao = money("10"); // room of 50
     const qint64 p2 = pedidoCom(id, outros);
     // The line is deleted, then the recalculation runs.
-    ExecuteSQL(QStringLiteral("UPDATE vwPedidosProdutos SET Fator = 0 WHERE PedidoID = %1").arg(p1));
+    ExecuteSQL(
+        QStringLiteral("UPDATE vwPedidosProdutos SET Fator = 0 WHERE PedidoID = %1").arg(p1));
     lancamento->AjustaValores(prExcluir, id, p1, 1);
     EXPECT_EQ(bonus(linha(p2, 1)), money("15"));
     EXPECT_EQ(bonus(linha(p2, 2)), money("30"));
@@ -304,11 +308,12 @@ TEST_F(RecalculoTest, CreditAndCouponItemNeedTheirRow) {
     const qint64 p = pedidoCom(id, {item(1, 0, 120, 1, "15")});
     ASSERT_TRUE(lancamento->SelectByLancamentoID(id));
     lancamento->NovoCredito(money("150"));
-    EXPECT_EQ(Currency::fromVariant(coluna(QStringLiteral("vwLancamentosVendas"),
-                                           QStringLiteral("Credito"), id)),
+    EXPECT_EQ(Currency::fromVariant(
+                  coluna(QStringLiteral("vwLancamentosVendas"), QStringLiteral("Credito"), id)),
               money("150"));
     lancamento->NovoCredito(Currency());
-    EXPECT_EQ(coluna(QStringLiteral("vwLancamentosVendas"), QStringLiteral("Credito"), id).toInt(), 0);
+    EXPECT_EQ(coluna(QStringLiteral("vwLancamentosVendas"), QStringLiteral("Credito"), id).toInt(),
+              0);
     lancamento->SetECFItem(linha(p, 1), 3);
     EXPECT_EQ(count(QStringLiteral("vwPedidosProdutos"), QStringLiteral("ECFItem = 3")), 1);
     EXPECT_FALSE(errorOf([&] { lancamento->SetECFItem(linha(p, 1) + 1, 3); }).isEmpty());
@@ -333,7 +338,9 @@ TEST(RecalculoSQL, TheUpsertBatchBindsItsValuesAndStopsOnAClosedSale) {
                                               "LancamentoID, 0 Gravado;\nRETURN;\nEND;")));
         EXPECT_EQ(s.contains(QStringLiteral("ReservaDeCartaoID")), tipo == 21);
         EXPECT_EQ(s.contains(QStringLiteral("CartaoCS = NULL")), tipo == 22);
-        EXPECT_EQ(s.contains(QStringLiteral("(Atendimento = @Atendimento)")), tipo == 17 || tipo == 21);
+        EXPECT_EQ(s.contains(QStringLiteral("(Atendimento = @Atendimento)")),
+                  tipo == 17 || tipo == 21);
     }
-    EXPECT_FALSE(TPAFGravacaoDaVenda::ServidorSQL(17, true, false).contains(QStringLiteral("ClienteID = @ClienteID")));
+    EXPECT_FALSE(TPAFGravacaoDaVenda::ServidorSQL(17, true, false)
+                     .contains(QStringLiteral("ClienteID = @ClienteID")));
 }
