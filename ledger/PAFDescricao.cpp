@@ -1,5 +1,6 @@
 #include "ledger/PAFDescricao.h"
 
+#include "Lib/Configuracao.h"
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/Funcoes.h"
 #include "ledger/PAFCodigos.h"
@@ -189,7 +190,8 @@ void DescricaoDoLancamento(TConnection& connection, QString& descricao, int colu
     const std::int64_t u = taxaDeServico.units();
     taxaDeServico = Currency::fromUnits((u >= 0 ? u + passo / 2 : u - passo / 2) / passo * passo);
     if (taxaDeServico > Currency()) {
-        linhas << ajusta(QStringLiteral("Taxa de Serviço:"), w - 11) +
+        linhas << ajusta(Nomenclature(QStringLiteral("Taxa de Serviço")) + QLatin1Char(':'),
+                         w - 11) +
                       aDireita(total(taxaDeServico), 10) + QLatin1Char('+');
         totalGeral += taxaDeServico;
     }
