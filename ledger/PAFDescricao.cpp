@@ -138,10 +138,14 @@ void DescricaoDoLancamento(TConnection& connection, QString& descricao, int colu
                                       r[QStringLiteral("PedidoInclusao")].asDateTime()) +
                        QLatin1Char(' ') + r[QStringLiteral("VendedorNome")].asString())
                           .left(w);
-            // The fee is what the sale charges: its counting orders' commissions.
+            // The fee is what the sale is charged: its counting orders' commissions, each
+            // truncated to cents, as the commission query counts them.
             if (venda && conta &&
-                PAFStatus::Tem(r[QStringLiteral("Status")].asInteger(), PAFStatus::TaxaDeServico))
-                taxaDeServico += r[QStringLiteral("VendedorComissaoValor")].asCurrency();
+                PAFStatus::Tem(r[QStringLiteral("Status")].asInteger(), PAFStatus::TaxaDeServico)) {
+                const std::int64_t u =
+                    r[QStringLiteral("VendedorComissaoValor")].asCurrency().units();
+                taxaDeServico += Currency::fromUnits(u / 100 * 100);
+            }
         }
         const double qde = r[QStringLiteral("QDE")].asFloat();
         const QString un = r[QStringLiteral("UN")].asString();

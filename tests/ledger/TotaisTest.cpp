@@ -350,8 +350,8 @@ TEST_F(TotaisTest, TheDescriptionOfASale) {
     lancamento->AjustaValores(prEditar, id, 0, 0);
     ExecuteSQL(QStringLiteral("UPDATE vwPedidos SET Inclusao = '2026-03-14 20:15:00.000'"));
 
-    // At least 40 columns. The fee is the orders' commissions, 7.4950 + 0.99, at cents; the
-    // total counts the live lines once each: 30.00 + 44.95 + 9.90 + 8.49 + 6.00.
+    // At least 40 columns. The fee is the orders' commissions, 7.4950 and 0.99, each truncated
+    // to cents; the total counts the live lines once each: 30.00 + 44.95 + 9.90 + 8.48 + 6.00.
     QString texto = QStringLiteral("Conferência");
     lancamento->Descricao(texto, 32, 4);
     const QStringList esperado{
@@ -369,9 +369,9 @@ TEST_F(TotaisTest, TheDescriptionOfASale) {
         QStringLiteral("00.002 14/03/2026 20:15 MARIA SOUZA"),
         QStringLiteral("0201 CERVEJA LON           1       9,90+"),
         QStringLiteral("Transf. da mesa 09"),
-        QStringLiteral("Taxa de Serviço:                   8,49+"),
+        QStringLiteral("Taxa de Serviço:                   8,48+"),
         QStringLiteral("Taxa de Entrega:                   6,00+"),
-        QStringLiteral("Total Geral:               4      99,34="),
+        QStringLiteral("Total Geral:               4      99,33="),
     };
     EXPECT_EQ(texto.split(QLatin1Char('\n')), esperado);
 
