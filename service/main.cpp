@@ -6,6 +6,7 @@
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
+#include "printing/ImpressaoDeCancelamento.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -164,6 +165,9 @@ int main(int argc, char** argv) {
                            .arg(SessionInfo().ComputerID)
                            .arg(SessionInfo().ConnectionID)
                            .arg(SessionInfo().CurrentUser.Name));
+
+    // The deletions of the shared sale object print their cancellation tickets.
+    GetPAFLancamento().setImpressaoDeCancelamento(ImprimirCancelamentoDoPedido);
 
     // The same service runs with its window or, without a notification area, alone.
     TServicoLog log;
