@@ -381,31 +381,40 @@ void TPAFCancelamento::TransfiraPara(qint64 destinoID, qint64 origemID) {
     EncerraLancamentoZero(origemID);
 }
 
-QString TPAFCancelamento::EncerraSQL(qint64 lancamentoID) {
-    return Linhas({QStringLiteral("DECLARE @SubTotal MONEY;"),
-                   QStringLiteral("SELECT @SubTotal = SUM(R.PrecoTotal)"),
-                   QStringLiteral("FROM"),
-                   QStringLiteral("vwLancamentos L JOIN"),
-                   QStringLiteral("vwPedidos P ON L.LancamentoID = P.LancamentoID JOIN"),
-                   QStringLiteral("vwPedidosProdutos R ON P.PedidoID = R.PedidoID"),
-                   QStringLiteral("WHERE"),
-                   QStringLiteral("(L.LancamentoID = %1) AND").arg(lancamentoID),
-                   QStringLiteral("(L.Emissao IS NULL) AND"),
-                   QStringLiteral("(P.Natureza = -1) AND"),
-                   QStringLiteral("(R.Fator <> 0);"),
-                   QStringLiteral("IF (ISNULL(@SubTotal, 0) <> 0)"),
-                   QStringLiteral("BEGIN"),
-                   QStringLiteral("SELECT 0;"),
-                   QStringLiteral("RETURN;"),
-                   QStringLiteral("END;"),
-                   QStringLiteral("UPDATE vwLancamentos SET"),
-                   QStringLiteral("Edicao = GETDATE(),"),
-                   QStringLiteral("Emissao = :Emissao,"),
-                   QStringLiteral("EmissaoConexaoID = :EmissaoConexaoID"),
-                   QStringLiteral("WHERE"),
+namespace {
+
+// The live lines of the counting orders of the open sale.
+QStringList linhasVivasDaVenda(qint64 lancamentoID) {
+    return {QStringLiteral("FROM"),
+            QStringLiteral("vwLancamentos L JOIN"),
+            QStringLiteral("vwPedidos P ON L.LancamentoID = P.LancamentoID JOIN"),
+            QStringLiteral("vwPedidosProdutos R ON P.PedidoID = R.PedidoID"),
+            QStringLiteral("WHERE"),
+            QStringLiteral("(L.LancamentoID = %1) AND").arg(lancamentoID),
+            QStringLiteral("(L.Emissao IS NULL) AND"),
+            QStringLiteral("(P.Natureza = -1) AND"),
+            QStringLiteral("(R.Fator <> 0);")};
+}
+
+QString encerramento(qint64 lancamentoID) {
+    return Linhas({QStringLiteral("UPDATE vwLancamentos SET"),
+                   QStringLiteral("Edicao = GETDATE(),"), QStringLiteral("Emissao = :Emissao,"),
+                   QStringLiteral("EmissaoConexaoID = :EmissaoConexaoID"), QStringLiteral("WHERE"),
                    QStringLiteral("(LancamentoID = %1) AND").arg(lancamentoID),
-                   QStringLiteral("(Emissao IS NULL);"),
-                   QStringLiteral("SELECT CASE WHEN @@ROWCOUNT = 1 THEN 1 ELSE 0 END;")});
+                   QStringLiteral("(Emissao IS NULL);")});
+}
+
+} // namespace
+
+QString TPAFCancelamento::EncerraSQL(qint64 lancamentoID) {
+    QStringList s{QStringLiteral("DECLARE @SubTotal MONEY;"),
+                  QStringLiteral("SELECT @SubTotal = SUM(R.PrecoTotal)")};
+    s += linhasVivasDaVenda(lancamentoID);
+    s << QStringLiteral("IF (ISNULL(@SubTotal, 0) <> 0)") << QStringLiteral("BEGIN")
+      << QStringLiteral("SELECT 0;") << QStringLiteral("RETURN;") << QStringLiteral("END;")
+      << encerramento(lancamentoID)
+      << QStringLiteral("SELECT CASE WHEN @@ROWCOUNT = 1 THEN 1 ELSE 0 END;");
+    return Linhas(s);
 }
 
 bool TPAFCancelamento::EncerraLancamentoZero(qint64 lancamentoID) {
@@ -421,27 +430,14 @@ bool TPAFCancelamento::EncerraLancamentoZero(qint64 lancamentoID) {
     Currency subTotal;
     {
         // Summed here, in fixed point: the engine's sum of decimals is a floating one.
-        TOneOffQuery linhas(
-            m_connection,
-            Linhas({QStringLiteral("SELECT R.PrecoTotal"), QStringLiteral("FROM"),
-                    QStringLiteral("vwLancamentos L JOIN"),
-                    QStringLiteral("vwPedidos P ON L.LancamentoID = P.LancamentoID JOIN"),
-                    QStringLiteral("vwPedidosProdutos R ON P.PedidoID = R.PedidoID"),
-                    QStringLiteral("WHERE"),
-                    QStringLiteral("(L.LancamentoID = %1) AND").arg(lancamentoID),
-                    QStringLiteral("(L.Emissao IS NULL) AND"),
-                    QStringLiteral("(P.Natureza = -1) AND"), QStringLiteral("(R.Fator <> 0);")}));
+        TOneOffQuery linhas(m_connection,
+                            Linhas(QStringList{QStringLiteral("SELECT R.PrecoTotal")} +
+                                   linhasVivasDaVenda(lancamentoID)));
         for (linhas->first(); !linhas->eof(); linhas->next())
             subTotal += linhas->field(0).asCurrency();
     }
     if (subTotal.units() != 0) return false;
-    TStatement encerra(
-        m_connection,
-        Linhas({QStringLiteral("UPDATE vwLancamentos SET"), QStringLiteral("Edicao = GETDATE(),"),
-                QStringLiteral("Emissao = :Emissao,"),
-                QStringLiteral("EmissaoConexaoID = :EmissaoConexaoID"), QStringLiteral("WHERE"),
-                QStringLiteral("(LancamentoID = %1) AND").arg(lancamentoID),
-                QStringLiteral("(Emissao IS NULL);")}));
+    TStatement encerra(m_connection, encerramento(lancamentoID));
     Executa(encerra, valores);
     const bool encerrou = encerra.rowsAffected() == 1;
     transacao.Commit();

@@ -93,15 +93,20 @@ QString TPAFTotais::ComissaoSQL(int dialect, int modo, qint64 vendedorID) {
     return Linhas(s);
 }
 
-Currency TPAFTotais::valor(qint64 lancamento, const QString& coluna) {
-    QStringList s{QStringLiteral("SELECT ISNULL(LV.%1, 0) Valor").arg(coluna),
-                  QStringLiteral("FROM"), QStringLiteral("vwLancamentos L JOIN"),
+QString TPAFTotais::comComissao(const QString& colunas, qint64 lancamento) const {
+    QStringList s{QStringLiteral("SELECT ") + colunas, QStringLiteral("FROM"),
+                  QStringLiteral("vwLancamentos L LEFT JOIN"),
                   QStringLiteral("(") + ComissaoSQL(m_connection.dialect(), 1, 0) +
                       QStringLiteral(") LV ON L.LancamentoID = LV.LancamentoID"),
                   QStringLiteral("WHERE")};
     s += condicao(lancamento, false);
     s.last() += QLatin1Char(';');
-    TOneOffQuery d(m_connection, Linhas(s));
+    return Linhas(s);
+}
+
+Currency TPAFTotais::valor(qint64 lancamento, const QString& coluna) {
+    TOneOffQuery d(m_connection,
+                   comComissao(QStringLiteral("ISNULL(LV.%1, 0) Valor").arg(coluna), lancamento));
     return d.empty() ? Currency() : d->field(0).asCurrency();
 }
 
@@ -471,14 +476,8 @@ void TPAFTotais::ValidaCredito2(qint64 lancamento, qint32, const QString&,
     }
     {
         // The discount and the waiters' commission, once per sale.
-        QStringList s{QStringLiteral("SELECT L.Abatimento, LV.ComissaoValor"),
-                      QStringLiteral("FROM"), QStringLiteral("vwLancamentos L LEFT JOIN"),
-                      QStringLiteral("(") + ComissaoSQL(m_connection.dialect(), 1, 0) +
-                          QStringLiteral(") LV ON L.LancamentoID = LV.LancamentoID"),
-                      QStringLiteral("WHERE")};
-        s += condicao(lancamento, false);
-        s.last() += QLatin1Char(';');
-        TOneOffQuery d(m_connection, Linhas(s));
+        TOneOffQuery d(m_connection,
+                       comComissao(QStringLiteral("L.Abatimento, LV.ComissaoValor"), lancamento));
         for (d->first(); !d->eof(); d->next())
             consumo += d->field(1).asCurrency() - d->field(0).asCurrency();
     }

@@ -65,6 +65,8 @@ public:
 private:
     // The sale's condition: by id, or the open sale of the attendance (prefixed "L.").
     static QStringList condicao(qint64 lancamento, bool aberto);
+    // A select of the sale's columns (L.) and of its row of the commission query (LV.).
+    QString comComissao(const QString& colunas, qint64 lancamento) const;
     Currency valor(qint64 lancamento, const QString& coluna);
     qint64 clienteLancamento(qint64 clienteID, int tipo);
 

@@ -9,8 +9,6 @@
 #include "platform/Clock.h"
 #include "tests/ledger/LedgerFixture.h"
 
-#include <QSqlDatabase>
-
 namespace {
 
 class CaixaTest : public LedgerTest, public ::testing::WithParamInterface<bool> {
@@ -18,14 +16,8 @@ protected:
     void SetUp() override {
         LedgerTest::SetUp();
         if (!GetParam()) return;
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            GTEST_SKIP() << "QODBC ausente";
-        odbc = std::make_unique<TConnection>(QStringLiteral("cnOdbc"));
-        odbc->setConnectionString(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") +
-                                  db->path() + QStringLiteral(";Timeout=30000;LoadExt=") +
-                                  QStringLiteral(QUIREL_BINARY_DIR) +
-                                  QStringLiteral("/libquirel_sqlite.so"));
-        odbc->open();
+        odbc = db->openOdbc();
+        if (!odbc) GTEST_SKIP() << "QODBC ausente";
         SetSessionConnection(odbc.get());
         lancamento = std::make_unique<TPAFLancamento>(*odbc);
     }
