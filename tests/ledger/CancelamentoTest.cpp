@@ -516,3 +516,16 @@ TEST_F(CancelamentoTest, ASaleClosedAtZeroTakesTheBusinessDate) {
     // Already closed: nothing to do, and it says so.
     EXPECT_FALSE(lancamento->EncerraLancamentoZero(id));
 }
+
+TEST(CancelamentoSQL, TheServerClosesOnLiveLinesAndSaysWhetherItClosed) {
+    const QString s = TPAFCancelamento::EncerraSQL(10000);
+    EXPECT_TRUE(s.contains(QStringLiteral("(L.Emissao IS NULL) AND\n(P.Natureza = -1) AND\n"
+                                          "(R.Fator <> 0);\nIF (ISNULL(@SubTotal, 0) <> 0)")));
+    EXPECT_TRUE(s.contains(QStringLiteral("Emissao = :Emissao,")));
+    EXPECT_TRUE(s.endsWith(QStringLiteral("(Emissao IS NULL);\nSELECT CASE WHEN @@ROWCOUNT = 1 "
+                                          "THEN 1 ELSE 0 END;")));
+    // A deletion's freight goes with the last live line only, without flow control.
+    const QString exclusao = TPAFCancelamento::ExclusaoSQL(10000, 7, 0);
+    EXPECT_FALSE(exclusao.contains(QStringLiteral("IF ")));
+    EXPECT_EQ(exclusao.count(QStringLiteral("(NOT EXISTS (SELECT * FROM vwPedidos P JOIN")), 2);
+}

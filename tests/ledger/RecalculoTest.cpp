@@ -344,3 +344,34 @@ TEST(RecalculoSQL, TheUpsertBatchBindsItsValuesAndStopsOnAClosedSale) {
     EXPECT_FALSE(TPAFGravacaoDaVenda::ServidorSQL(17, true, false)
                      .contains(QStringLiteral("ClienteID = @ClienteID")));
 }
+
+TEST_F(RecalculoTest, TheServerBatchesCarryTheSameRules) {
+    // The recalculation after a deletion moves bonuses, then truncates each commission.
+    const QString exclusao = TPAFRecalculo::AjustaValoresSQL(prExcluir, 10000, 7, 2,
+                                                             QStringLiteral("UPDATE x SET y = 1;"));
+    EXPECT_TRUE(exclusao.startsWith(QStringLiteral("UPDATE x SET y = 1;\nDECLARE @Status INT")));
+    EXPECT_TRUE(exclusao.contains(
+        QStringLiteral("(P.LancamentoID = 10000) AND\n(P.PedidoID = 7) AND\n(R.Item = 2) AND "
+                       "(R.SubItem = 0) AND\n(R.Bonificacao > 0) AND")));
+    EXPECT_TRUE(exclusao.contains(QStringLiteral("IF NOT (@Bonificacao > 0.0)\nBREAK;")));
+    for (const char* fim :
+         {"CLOSE D;\nDEALLOCATE D;", "CLOSE O;\nDEALLOCATE O;", "CLOSE C;\nDEALLOCATE C;"})
+        EXPECT_TRUE(exclusao.contains(QLatin1String(fim))) << fim;
+    EXPECT_TRUE(exclusao.contains(
+        QStringLiteral("VendedorComissaoValor = ROUND(ISNULL(@PrecoTotalComissionado, 0) * "
+                       "(ISNULL(@VendedorComissao, 0) / 100.0), 4, 1)")));
+    const QString edicao = TPAFRecalculo::AjustaValoresSQL(prEditar, 10000, 0, 0, QString());
+    EXPECT_FALSE(
+        edicao.contains(QStringLiteral("CURSOR LOCAL FAST_FORWARD FOR\nSELECT P.LancamentoID, "
+                                       "R.PedidoProdutoID")));
+    EXPECT_TRUE(edicao.contains(QStringLiteral("WHERE\n(L.LancamentoID = 10000);\nOPEN C;")));
+
+    // A service fee of an attendance names its only open sale or nothing.
+    EXPECT_TRUE(TPAFRecalculo::SetTaxaDeServicoSQL(1, 5, false)
+                    .contains(QStringLiteral("(L.Tipo BETWEEN 16 AND 64);\nIF (@@ROWCOUNT <> 1)\n"
+                                             "RETURN;\nUPDATE vwLancamentos SET")));
+    EXPECT_TRUE(
+        TPAFRecalculo::SetTaxaDeServicoSQL(1, 10000, true)
+            .contains(QStringLiteral("SET @LancamentoID = 10000;\nUPDATE vwLancamentos SET\n"
+                                     "Edicao = GETDATE(),\nStatus = (Status | 64) | 64")));
+}

@@ -434,3 +434,16 @@ TEST_F(TotaisTest, TheListsNameRowsThatExist) {
     }
     EXPECT_EQ(lancamento->Exporta(info.LancamentoID), ListaDeExportacao(info.LancamentoID));
 }
+
+TEST_F(TotaisTest, TheServerBatchesKeepTheFreightAndReturnWhatTheyWrote) {
+    const QString entregador = TPAFTotais::SetEntregadorSQL();
+    EXPECT_FALSE(entregador.contains(QStringLiteral("Frete")));
+    EXPECT_TRUE(entregador.endsWith(QStringLiteral("END;\nSELECT @Linhas Linhas;")));
+    const QString pessoas = TPAFTotais::SetPessoasSQL(1, 5);
+    EXPECT_TRUE(pessoas.contains(QStringLiteral("@ClienteID VARCHAR(20)")));
+    EXPECT_TRUE(pessoas.contains(QStringLiteral("SET @ClienteID = :ClienteID;")));
+    EXPECT_TRUE(pessoas.endsWith(QStringLiteral("SELECT @LancamentoID LancamentoID;")));
+    EXPECT_TRUE(TPAFTotais::ValidaVendaSQL(1, 7).contains(
+        QStringLiteral("IF (@@ROWCOUNT = 0)\nBEGIN\nSELECT @LancamentoID = Atendimento, @Ativo = "
+                       "Ativo, @Bloqueado = 0")));
+}
