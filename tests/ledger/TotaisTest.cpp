@@ -35,15 +35,13 @@ TEST_F(TotaisTest, SubtotalAndCommissionOfASale) {
                               item(3, 0, 950, 1, "5", 64), item(4, 0, 201, 1, "9.9", 64)};
     um[2].Taxa = 20;
     um[3].Fator = 0;
-    const qint64 p1 = pedidoCom(id, um, 1, 10);
+    pedidoCom(id, um, 1, 10);
     // Waiter 2 at 12.5 %: 10.03, commission 1.2537, counted as 1.25 (truncated to cents).
-    const qint64 p2 = pedidoCom(id, {item(1, 0, 202, 1, "10.03", 64)}, 2, 12.5);
+    pedidoCom(id, {item(1, 0, 202, 1, "10.03", 64)}, 2, 12.5);
     // A voided order counts for nothing.
     const qint64 p3 = pedidoCom(id, {item(1, 0, 110, 1, "89.9", 64)}, 1, 10);
     ExecuteSQL(QStringLiteral("UPDATE vwPedidos SET Natureza = 0 WHERE PedidoID = %1").arg(p3));
     lancamento->AjustaValores(prEditar, id, 0, 0);
-    Q_UNUSED(p1);
-    Q_UNUSED(p2);
 
     EXPECT_EQ(lancamento->GetLancamentoSubTotal(id), money("38.03"));
     EXPECT_EQ(lancamento->GetLancamentoSubTotal(4), money("38.03"));
