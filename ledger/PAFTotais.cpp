@@ -45,7 +45,8 @@ QStringList TPAFTotais::condicao(qint64 lancamento, bool aberto) {
 
 // ---- The commission query -----------------------------------------------------------------
 
-QString TPAFTotais::ComissaoSQL(int dialect, int modo, qint64 vendedorID) {
+QString TPAFTotais::ComissaoSQL(int dialect, int modo, qint64 vendedorID,
+                                const QStringList& venda) {
     const SqlDialect& d = DialectFor(dialect);
     const bool porVendedor = modo != 1;
     QString termo =
@@ -62,30 +63,40 @@ QString TPAFTotais::ComissaoSQL(int dialect, int modo, qint64 vendedorID) {
       << QStringLiteral("SUM(") + termo + QStringLiteral(") ComissaoValor")
       << QStringLiteral("FROM") << QStringLiteral("vwLancamentos L JOIN")
       << QStringLiteral("vwPedidos P ON L.LancamentoID = P.LancamentoID");
-    const QString somas =
-        QStringLiteral(
-            "SUM(CASE WHEN ISNULL(R.Taxa, 0) = 0 THEN R.PrecoTotal ELSE 0.00 END) PrecoTotal, "
-            "SUM(CASE WHEN R.Taxa = %1 THEN R.PrecoTotal ELSE 0.00 END) TaxaDeEntrega, "
-            "SUM(CASE WHEN ISNULL(R.Taxa, 0) = 0 THEN CEILING(R.Qde) ELSE 0.0 END) Itens")
-            .arg(20);
-    const QStringList linhas{QStringLiteral("(R.SubItem = 0) AND"),
-                             QStringLiteral("(R.Qde <> 0) AND"), QStringLiteral("(R.Fator <> 0)")};
+    // The sums over an order's main lines that count.
+    const QString produtos =
+        QStringLiteral("CASE WHEN ISNULL(R.Taxa, 0) = 0 THEN R.PrecoTotal ELSE 0.00 END");
+    const QString taxas =
+        QStringLiteral("CASE WHEN R.Taxa = %1 THEN R.PrecoTotal ELSE 0.00 END").arg(20);
+    const QString itens =
+        QStringLiteral("CASE WHEN ISNULL(R.Taxa, 0) = 0 THEN CEILING(R.Qde) ELSE 0.0 END");
+    const auto linhas = [](const QString& pedido) {
+        return QStringLiteral(
+                   "(R.PedidoID = %1) AND (R.SubItem = 0) AND (R.Qde <> 0) AND (R.Fator <> 0)")
+            .arg(pedido);
+    };
     if (dialect == dlSqlServer) {
         s << QStringLiteral("CROSS APPLY") << QStringLiteral("(")
-          << QStringLiteral("SELECT ") + somas << QStringLiteral("FROM vwPedidosProdutos R")
-          << QStringLiteral("WHERE") << QStringLiteral("(R.PedidoID = P.PedidoID) AND");
-        s += linhas;
-        s << QStringLiteral(") R");
+          << QStringLiteral("SELECT SUM(%1) PrecoTotal, SUM(%2) TaxaDeEntrega, SUM(%3) Itens")
+                 .arg(produtos, taxas, itens)
+          << QStringLiteral("FROM vwPedidosProdutos R") << QStringLiteral("WHERE")
+          << linhas(QStringLiteral("P.PedidoID")) << QStringLiteral(") R");
     } else {
-        // The same per-order sums as a grouped join: an order without lines keeps its row.
-        s << QStringLiteral("LEFT JOIN") << QStringLiteral("(")
-          << QStringLiteral("SELECT R.PedidoID, ") + somas
-          << QStringLiteral("FROM vwPedidosProdutos R") << QStringLiteral("WHERE");
-        s += linhas;
-        s << QStringLiteral("GROUP BY R.PedidoID")
+        // The same sums, one row per order, each read through the order's index: a grouped
+        // join would add up every line of the database first.
+        const auto soma = [&](const QString& termo, const QString& nome) {
+            return QStringLiteral("(SELECT SUM(%1) FROM vwPedidosProdutos R WHERE %2) %3")
+                .arg(termo, linhas(QStringLiteral("O.PedidoID")), nome);
+        };
+        s << QStringLiteral("JOIN") << QStringLiteral("(") << QStringLiteral("SELECT O.PedidoID,")
+          << soma(produtos, QStringLiteral("PrecoTotal")) + QLatin1Char(',')
+          << soma(taxas, QStringLiteral("TaxaDeEntrega")) + QLatin1Char(',')
+          << soma(itens, QStringLiteral("Itens")) << QStringLiteral("FROM vwPedidos O")
           << QStringLiteral(") R ON R.PedidoID = P.PedidoID");
     }
     s << QStringLiteral("WHERE");
+    s += venda;
+    if (!venda.isEmpty()) s.last() += QStringLiteral(" AND");
     if (vendedorID > 0) s << QStringLiteral("(P.VendedorID = %1) AND").arg(vendedorID);
     s << QStringLiteral("(P.Natureza = -1)") << QStringLiteral("GROUP BY P.LancamentoID");
     if (porVendedor) s << QStringLiteral(", P.VendedorID");
@@ -96,7 +107,8 @@ QString TPAFTotais::ComissaoSQL(int dialect, int modo, qint64 vendedorID) {
 QString TPAFTotais::comComissao(const QString& colunas, qint64 lancamento) const {
     QStringList s{QStringLiteral("SELECT ") + colunas, QStringLiteral("FROM"),
                   QStringLiteral("vwLancamentos L LEFT JOIN"),
-                  QStringLiteral("(") + ComissaoSQL(m_connection.dialect(), 1, 0) +
+                  QStringLiteral("(") +
+                      ComissaoSQL(m_connection.dialect(), 1, 0, condicao(lancamento, false)) +
                       QStringLiteral(") LV ON L.LancamentoID = LV.LancamentoID"),
                   QStringLiteral("WHERE")};
     s += condicao(lancamento, false);

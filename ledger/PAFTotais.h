@@ -3,6 +3,7 @@
 #include "platform/Currency.h"
 
 #include <QString>
+#include <QStringList>
 
 class TConnection;
 class TPAFRecalculo;
@@ -20,8 +21,10 @@ public:
     // waiter (any other modo), of the given waiter only when vendedorID > 0. Product totals
     // leave the delivery-fee lines out; item counts round each main line's quantity up; the
     // commission is the orders' amounts truncated to cents, and 0 on a sale without the
-    // service fee; sales with no product total are left out.
-    static QString ComissaoSQL(int dialect, int modo, qint64 vendedorID);
+    // service fee; sales with no product total are left out. The conditions of venda (on
+    // vwLancamentos L) narrow it to the sales asked about.
+    static QString ComissaoSQL(int dialect, int modo, qint64 vendedorID,
+                               const QStringList& venda = {});
 
     Currency GetLancamentoSubTotal(qint64 lancamento);
     Currency GetLancamentoComissao(qint64 lancamento);

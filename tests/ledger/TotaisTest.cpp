@@ -86,9 +86,13 @@ TEST(TotaisSQL, TheCommissionQueryOfEachDialect) {
         QStringLiteral("SUM(ROUND(CASE WHEN (L.Status & 64) > 0 THEN P.VendedorComissaoValor ELSE "
                        "$0.00 END , 2, 1)) ComissaoValor")));
     EXPECT_TRUE(servidor.contains(QStringLiteral("(P.VendedorID = 7) AND\n(P.Natureza = -1)")));
+    EXPECT_TRUE(
+        TPAFTotais::ComissaoSQL(dlSqlServer, 1, 0, {QStringLiteral("(L.LancamentoID = 5)")})
+            .contains(QStringLiteral("WHERE\n(L.LancamentoID = 5) AND\n(P.Natureza = -1)")));
     EXPECT_FALSE(servidor.contains(QStringLiteral("P.VendedorID,")));
     const QString sqlite = TPAFTotais::ComissaoSQL(dlSqlite, 2, 0);
     EXPECT_FALSE(sqlite.contains(QStringLiteral("APPLY")));
+    EXPECT_FALSE(sqlite.contains(QStringLiteral("GROUP BY R.")));
     EXPECT_TRUE(sqlite.contains(QStringLiteral(") R ON R.PedidoID = P.PedidoID")));
     EXPECT_TRUE(sqlite.endsWith(
         QStringLiteral("GROUP BY P.LancamentoID\n, P.VendedorID\nHAVING SUM(R.PrecoTotal) > 0")));
