@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,10 +55,27 @@ void installStopSignals(QCoreApplication& app) {
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
-// The program's own options; everything else is the session's command line.
+const char* const kUsage =
+    "Uso: quirel [--ini <System.ini>] [--headless] [/U:<usuário>] [/F:<arquivo da senha>]\n"
+    "            [/C:<perfil>] [/D]\n"
+    "\n"
+    "  --ini <arquivo>   o System.ini da estação (padrão: o que está ao lado do programa)\n"
+    "  --headless        sem janelas: o serviço registra o que faz na saída de erros\n"
+    "  --screenshot <arquivo.png>\n"
+    "                    grava uma imagem da janela do serviço e termina\n"
+    "  /U:<usuário>      usuário do logon automático (com /C:)\n"
+    "  /F:<arquivo>      a senha, na primeira linha de um arquivo legível só pelo dono\n"
+    "  /K:<senha>        a senha como digitada (visível a todos os usuários da máquina)\n"
+    "  /C:<perfil>       perfil de computador; \".\" é o deste computador\n"
+    "  /D                diagnóstico: as instruções que falham são gravadas em arquivo\n"
+    "  --help            mostra este texto\n";
+
+// The program's own options; the arguments that begin with "/" are the session's.
 struct ProgramOptions {
     T_dm::Options session;
     bool headless = false;
+    bool help = false;
+    QString unknown;    // the first argument the program does not know
     QString screenshot; // render the service window to this PNG file and end
 };
 
@@ -65,15 +83,20 @@ ProgramOptions optionsFrom(int argc, char** argv) {
     ProgramOptions options;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--ini") && i + 1 < argc)
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h") ||
+            arg == QLatin1String("/?"))
+            options.help = true;
+        else if (arg == QLatin1String("--ini") && i + 1 < argc)
             options.session.iniPath =
                 QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--screenshot") && i + 1 < argc)
             options.screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--headless"))
             options.headless = true;
-        else if (!arg.startsWith(QLatin1String("--")))
+        else if (arg.startsWith(QLatin1Char('/')) && arg.size() > 1)
             options.session.arguments << arg;
+        else if (options.unknown.isEmpty())
+            options.unknown = arg;
     }
     return options;
 }
@@ -127,6 +150,15 @@ int renderScreenshot(TServicoPedidos& servico, const QString& path) {
 
 int main(int argc, char** argv) {
     const ProgramOptions options = optionsFrom(argc, argv);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.unknown.isEmpty()) {
+        std::fprintf(stderr, "Argumento desconhecido: %s\n\n%s", qPrintable(options.unknown),
+                     kUsage);
+        return 2;
+    }
     // A picture can always be rendered, with or without a display.
     if (!options.screenshot.isEmpty() && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool widgets = !options.headless && (hasDisplay() || !options.screenshot.isEmpty());
@@ -141,6 +173,7 @@ int main(int argc, char** argv) {
     // Windows only with a notification area to reach them; otherwise boxes become log lines.
     const bool windows =
         widgets && options.screenshot.isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+    if (widgets) InstallQtTranslations();
     if (windows) {
         InstallWidgetUserInterface();
         QApplication::setQuitOnLastWindowClosed(false);

@@ -88,3 +88,27 @@ TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
         colours.insert(image.pixel(x, 95));
     EXPECT_GT(colours.size(), 3);
 }
+
+TEST(ServiceProgramUsage, HelpPrintsTheUsageAndAnUnknownArgumentIsRefusedWithIt) {
+    const struct {
+        QStringList args;
+        int code;
+        const char* channel; // where the usage goes
+        const char* first;   // its first line
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "out", "Uso: quirel"},
+        {{QStringLiteral("/?")}, 0, "out", "Uso: quirel"},
+        {{QStringLiteral("--headles")}, 2, "err", "Argumento desconhecido: --headles"},
+        {{QStringLiteral("ADMIN")}, 2, "err", "Argumento desconhecido: ADMIN"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), c.code) << c.first;
+        const QString text = QString::fromUtf8(
+            std::string(c.channel) == "out" ? p.readAllStandardOutput() : p.readAllStandardError());
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("/F:<arquivo>"))) << c.first;
+    }
+}
