@@ -6,6 +6,7 @@
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
+#include "platform/LogFile.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
+    // Under systemd the journal keeps standard error; elsewhere the log also goes to a file of
+    // the work folder, once the session has found it.
+    std::unique_ptr<TLogFile> logFile;
     auto module = std::make_unique<T_dmDefault>(options.session);
     try {
         module->create();
@@ -187,6 +191,13 @@ int main(int argc, char** argv) {
     } catch (const EError& e) {
         ShowError(e.message());
         return 1;
+    }
+    if (options.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("JOURNAL_STREAM") &&
+        QFileInfo(SessionInfo().WorkFolder).isDir()) {
+        logFile = std::make_unique<TLogFile>(
+            QDir(SessionInfo().WorkFolder).filePath(QStringLiteral("quirel.log")), 1 << 20, 4);
+        UserInterface::SetLogSink(
+            [file = logFile.get()](const QString& line) { file->write(line); });
     }
     IniFile systemIni(options.session.iniPath.isEmpty()
                           ? QDir(SessionInfo().ProgramFolder).filePath(QStringLiteral("System.ini"))
@@ -240,6 +251,7 @@ int main(int argc, char** argv) {
     LiberaPAFLancamento();
     module.reset();
     UserInterface::Log(QStringLiteral("Quirel finalizado."));
+    UserInterface::SetLogSink({});
     FinalizeQueryLayer();
     return code;
 }
