@@ -192,14 +192,24 @@ TEST_F(SegurancaTest, PasswordFileMustBeTheOwnersAlone) {
     EXPECT_TRUE(TCommandLineLogon().run(arguments));
 
     SessionInfo().CurrentUser = TUser();
+    // With windows the refusal is a box, not only a line on standard error.
+    QStringList boxes;
+    UserInterface::SetBoxHandler([&](const UserInterface::Box& box) {
+        boxes << box.text;
+        return box.defaultAnswer;
+    });
     for (const auto shared :
          {QFileDevice::ReadGroup, QFileDevice::ReadOther, QFileDevice::WriteOther}) {
         ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | shared));
+        boxes.clear();
         const TLogonArguments refused = ReadLogonArguments(arguments);
         EXPECT_TRUE(refused.userName.isEmpty());
         EXPECT_TRUE(refused.password.isEmpty());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("só ele pode lê-lo (chmod 600)")));
         EXPECT_FALSE(TCommandLineLogon().run(arguments));
     }
+    UserInterface::SetBoxHandler({});
     EXPECT_TRUE(ReadLogonArguments({"/U:SERVICO", "/F:" + dir.filePath(QStringLiteral("nenhum"))})
                     .userName.isEmpty());
 }
