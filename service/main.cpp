@@ -102,10 +102,12 @@ ProgramOptions optionsFrom(int argc, char** argv) {
     return options;
 }
 
+// A screen someone may look at: the offscreen platform (tests, pictures) is none.
 bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+    return !platform.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // A few lines as the import lists its orders, for a picture of the window.
@@ -171,9 +173,9 @@ int main(int argc, char** argv) {
         app = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quirel"));
     installStopSignals(*app);
-    // Windows only with a notification area to reach them; otherwise boxes become log lines.
-    const bool windows =
-        widgets && options.screenshot.isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+    // With a display the service has its window: in the notification area, or shown when the
+    // desktop has none. Without one, boxes become log lines.
+    const bool windows = widgets && options.screenshot.isEmpty();
     if (widgets) InstallQtTranslations();
     if (windows) {
         InstallWidgetUserInterface();
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
         QTimer timer;
         if (windows) {
             window = std::make_unique<T_fmPRQuirel>(*servico);
+            if (!QSystemTrayIcon::isSystemTrayAvailable()) window->SemAreaDeNotificacao();
         } else {
             timer.setInterval(1000);
             QObject::connect(&timer, &QTimer::timeout,

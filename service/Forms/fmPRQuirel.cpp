@@ -246,9 +246,22 @@ void T_fmPRQuirel::Logoff() {
     T_fmPR::Logoff();
 }
 
+void T_fmPRQuirel::SemAreaDeNotificacao() {
+    m_semBandeja = true;
+    tray->hide();
+    UserInterface::Log(QStringLiteral("Não há área de notificação nesta sessão: a janela do "
+                                      "Quirel fica aberta (fechá-la a minimiza)."));
+    bringToFront();
+    meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Fechar")));
+}
+
 bool T_fmPRQuirel::FormCloseQuery() {
     if (!T_fmPR::FormCloseQuery()) return false;
     if (FFlagClose) return true;
+    if (m_semBandeja) {
+        showMinimized();
+        return false;
+    }
     hide();
     meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Abrir")));
     return false;

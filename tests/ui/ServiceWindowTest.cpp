@@ -208,3 +208,17 @@ TEST_F(ServiceWindowTest, ListLinesCarryImageTextsAndNumber) {
     EXPECT_EQ(lv->headerItem()->text(4), QStringLiteral("Preço Total"));
     EXPECT_EQ(lv->columnWidth(0), 190);
 }
+
+TEST_F(ServiceWindowTest, WithoutANotificationAreaTheWindowShowsAndClosingMinimizesIt) {
+    window = createWindow();
+    window->SemAreaDeNotificacao();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->tray->isVisible());
+    EXPECT_EQ(window->meAbrirOQuirel->text(), QStringLiteral("Fechar o Quirel"));
+    servico->Tick();
+    EXPECT_FALSE(window->close());
+    // Still within reach on the task bar, and still importing.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(servico->Running());
+}
