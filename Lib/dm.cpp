@@ -171,7 +171,10 @@ void T_dm::create() {
                    false);
     }
 
-    UserInterface::SetApplicationTitle(UserInterface::ApplicationTitle() + info.ProductVersion);
+    // The title carries the version, readably ("Quirel 1.0.0"), once.
+    const QString version = QLatin1Char(' ') + info.ProductVersion;
+    if (!UserInterface::ApplicationTitle().endsWith(version))
+        UserInterface::SetApplicationTitle(UserInterface::ApplicationTitle() + version);
     DataSetSets(QStringLiteral("_dm"), {&tbParametros, &qeDigitais});
     tbParametros.setSQL(QStringLiteral("SELECT * FROM Parâmetros"));
     if (hasPersistentParameterFields()) OpenDataSet(&tbParametros);

@@ -61,6 +61,7 @@ private:
     void createTray();
     void followService();
     void setListColour(bool running);
+    void showState(const QString& state);
 
     bool m_semBandeja = false;
     void bringToFront();
