@@ -40,14 +40,10 @@ int main(int argc, char** argv) {
     connection.setDefaultFolder(QFileInfo(iniPath).absolutePath());
     try {
         connection.setConnectionString(connectionString);
-        const bool existed =
-            connection.engine() != TEngine::Sqlite || QFile::exists(connection.spec().databaseName);
         connection.setCreateScripts(SqliteSchemaScripts(
             GetParam(connectionString, QStringLiteral("Demo")) == QLatin1String("1")));
         connection.open();
         SetSessionConnection(&connection);
-        if (!existed)
-            std::printf("Banco de dados criado: %s\n", qPrintable(connection.spec().databaseName));
 
         const QString passwordFile = argument(args, QStringLiteral("--admin-password-file"));
         if (!passwordFile.isEmpty()) {
