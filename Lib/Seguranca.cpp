@@ -569,6 +569,32 @@ bool CreateFirstAdministrator(const QString& password) {
     return true;
 }
 
+void ChangePassword(const QString& userName, const QString& password) {
+    if (password.size() < 4)
+        RaiseSorry(QStringLiteral("a senha deve ter pelo menos 4 caracteres."));
+    TConnection& connection = Session();
+    if (connection.inTransaction())
+        RaiseAssertion(QStringLiteral("já existe uma transação ativa."));
+    connection.beginTrans();
+    try {
+        ExecuteWithParams(QStringLiteral("UPDATE vwUsuarios SET\n"
+                                         "  Edicao = GETDATE(),\n"
+                                         "  Senha = :Senha\n"
+                                         "WHERE\n"
+                                         "  (UsuarioNome = :UsuarioNome);"),
+                          QVariantList{StoredPassword(password), userName});
+        if (RowsAffected() != 1)
+            RaiseSorry(QStringLiteral("o usuário ") + quoted(userName) +
+                       QStringLiteral(" não foi encontrado."));
+        WriteAudit(QStringLiteral("Segurança"), QStringLiteral("ChangePassword"),
+                   QStringLiteral("Senha alterada."), userName);
+        connection.commitTrans();
+    } catch (...) {
+        connection.rollbackTrans();
+        throw;
+    }
+}
+
 bool IsUserIdNumeric() {
     SchemaAnswers& answers = schemaAnswers();
     if (answers.userIdNumeric < 0) {

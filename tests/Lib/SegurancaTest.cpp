@@ -596,3 +596,24 @@ TEST_F(SegurancaTest, AuditWithoutAnIdentityColumnNumbersItsRows) {
 TEST_F(SegurancaTest, UserIdsOfThisSchemaAreNumeric) {
     EXPECT_TRUE(IsUserIdNumeric());
 }
+
+TEST_F(SegurancaTest, AChangedPasswordIsStoredHashedForOneUserAndAudited) {
+    addUser(QStringLiteral("JOAO"), QStringLiteral("Senha-1"));
+    ChangePassword(QStringLiteral("JOAO"), QStringLiteral("Nova-Senha"));
+    const QString stored = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("Senha"),
+                                       QStringLiteral("UsuarioNome = 'JOAO'"))
+                               .toString();
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("Nova-Senha"), stored));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("Senha-1"), stored));
+    EXPECT_TRUE(RecordExists(QStringLiteral("vwAuditorias"),
+                             QStringLiteral("Procedimento2 = 'ChangePassword'")));
+    try {
+        ChangePassword(QStringLiteral("NINGUEM"), QStringLiteral("Nova-Senha"));
+        FAIL() << "mudou a senha de quem não existe";
+    } catch (const EError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Desculpe, o usuário \"NINGUEM\" não foi encontrado."));
+    }
+    EXPECT_FALSE(Session().inTransaction());
+}
