@@ -145,6 +145,12 @@ void T_fmDL::clearInvalidSelections() {
 
 T_dl::T_dl(QWidget* parent, const QString& formName) : T_fmDL(parent, formName) {
     paint(pnCampos, lightened(palette().color(QPalette::Button), 75));
+    // A field that cannot be changed now still reads clearly.
+    QPalette fields = pnCampos->palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        fields.setColor(QPalette::Disabled, role, QColor(90, 90, 90));
+    pnCampos->setPalette(fields);
     paint(pnConfirmacao, lightened(palette().color(QPalette::Dark), 75));
     dlshSep = new QFrame(this);
     dlshSep->setObjectName(QStringLiteral("dlshSep"));

@@ -107,7 +107,6 @@ bool T_ds::runModal(const std::function<void()>& prepare) {
 
 void T_ds::centre() {
     fm()->setLoadPosition(false);
-    adjustSize();
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 

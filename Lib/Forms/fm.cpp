@@ -195,6 +195,7 @@ public:
         form->installEventFilter(this);
         setGeometry(form->rect());
         lower();
+        if (form->isVisible()) show(); // added to a window already showing
     }
 
 protected:

@@ -35,17 +35,38 @@ T_fmAguarde::T_fmAguarde()
     QFont f = font();
     f.setPointSizeF(f.pointSizeF() + 2);
     setFont(f);
-    lbTitulo = new QLabel(this);
+    // A header with a light gradient holding the title, over a white panel with the message.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("pnCabecalho"));
+    header->setFixedHeight(56);
+    AddGradientBackground(header, QColor(120, 160, 210));
+    lbTitulo = new QLabel(header);
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     QFont bold = f;
     bold.setBold(true);
     lbTitulo->setFont(bold);
-    lbMensagem = new QLabel(this);
+    lbTitulo->setWordWrap(true);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(14, 8, 14, 8);
+    headerLayout->addWidget(lbTitulo);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnMensagem"));
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    panel->setAutoFillBackground(true);
+    lbMensagem = new QLabel(panel);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
     lbMensagem->setWordWrap(true);
+    lbMensagem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(14, 14, 14, 14);
+    panelLayout->addWidget(lbMensagem);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lbTitulo);
-    layout->addWidget(lbMensagem, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(panel, 1);
     // Below the main window when it is active, else below the active window, centred.
     PlaceBelow(this, QApplication::activeWindow());
 }

@@ -171,7 +171,10 @@ void T_fmDLLookup::setUpColumns() {
         const TDataField* f = qeLookup.findDataField(columns[c].fieldName);
         if (f && f->displayWidth > 0) grLookup->setColumnWidth(c, digit * f->displayWidth + 12);
     }
-    grLookup->horizontalHeader()->setStretchLastSection(true);
+    // The first column takes the width the others leave.
+    grLookup->horizontalHeader()->setStretchLastSection(false);
+    if (!columns.isEmpty())
+        grLookup->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void T_fmDLLookup::Search(const QString& text) {
@@ -288,18 +291,12 @@ void T_fmDLLookup::fitToOwner() {
     int columns = 52;
     for (int c = 0, shown = 0; c < grLookup->dataModel()->columnCount() && shown < 3; ++c)
         if (!grLookup->isColumnHidden(c)) {
-            columns += grLookup->columnWidth(c);
+            columns += c == 0 ? 300 : grLookup->columnWidth(c); // the first takes what is left
             ++shown;
         }
     const int ownerWidth = owner ? owner->width() : 0;
     if (columns > ownerWidth) columns = std::min(columns, area.width() * 3 / 4);
     resize(std::max({ownerWidth, columns, 500}), height());
-    if (grLookup->dataModel()->columnCount() > 1) {
-        int others = 0;
-        for (int c = 1; c < grLookup->dataModel()->columnCount(); ++c)
-            if (!grLookup->isColumnHidden(c)) others += grLookup->columnWidth(c);
-        grLookup->setColumnWidth(0, std::max(width() - 52 - others, 300));
-    }
     if (!owner) return;
     QPoint at = owner->mapToGlobal(QPoint(0, owner->height()));
     at.setX(std::max(area.left(), std::min(at.x(), area.right() - width())));
