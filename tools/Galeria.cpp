@@ -68,36 +68,41 @@ void aboutBox(const Capture& capture, bool credits) {
     about.close();
 }
 
-TLookupArgs productsLookup() {
+// A lookup over a table: what it returns, what it shows and under which titles.
+TLookupArgs lookupOf(const QString& table, const QString& keyField, const QString& results,
+                     const QString& shown, const QString& titles) {
     TLookupArgs a;
-    a.table = QStringLiteral("vwProdutos");
-    a.keyField = QStringLiteral("ProdutoNome");
-    a.resultFields = QStringLiteral("ProdutoID;ProdutoNome");
-    a.displayFields = QStringLiteral("ProdutoNome;ProdutoID");
-    a.displayFieldNames = QStringLiteral("Produto;Código:DF=0000");
+    a.table = table;
+    a.keyField = keyField;
+    a.resultFields = results;
+    a.displayFields = shown;
+    a.displayFieldNames = titles;
+    return a;
+}
+
+TLookupArgs productsLookup() {
+    TLookupArgs a =
+        lookupOf(QStringLiteral("vwProdutos"), QStringLiteral("ProdutoNome"),
+                 QStringLiteral("ProdutoID;ProdutoNome"), QStringLiteral("ProdutoNome;ProdutoID"),
+                 QStringLiteral("Produto;Código:DF=0000"));
     a.condition = QStringLiteral("Venda = 1");
     return a;
 }
 
 TLookupArgs sectorsLookup() {
-    TLookupArgs a;
-    a.table = QStringLiteral("vwSetores");
-    a.keyField = QStringLiteral("SetorNome");
-    a.resultFields = QStringLiteral("SetorID;SetorNome");
-    a.displayFields = QStringLiteral("SetorNome;SetorID");
-    a.displayFieldNames = QStringLiteral("Setor;Código");
+    TLookupArgs a = lookupOf(QStringLiteral("vwSetores"), QStringLiteral("SetorNome"),
+                             QStringLiteral("SetorID;SetorNome"),
+                             QStringLiteral("SetorNome;SetorID"), QStringLiteral("Setor;Código"));
     a.formClass = {QStringLiteral("T_dsSetores"),
                    [](QWidget* owner) -> T_ds* { return new T_dsSetores(owner); }};
     return a;
 }
 
-TLookupArgs unitsLookup() {
-    TLookupArgs a;
-    a.table = QStringLiteral("vwUnidadesAmbientes");
-    a.resultFields = QStringLiteral("AmbienteID;AmbienteNome");
-    a.displayFields = QStringLiteral("AmbienteNome;AmbienteID");
-    a.displayFieldNames = QStringLiteral("Ambiente;Código");
-    return a;
+// A list to choose from, without a search box.
+TLookupArgs areasLookup() {
+    return lookupOf(QStringLiteral("vwUnidadesAmbientes"), QString(),
+                    QStringLiteral("AmbienteID;AmbienteNome"),
+                    QStringLiteral("AmbienteNome;AmbienteID"), QStringLiteral("Ambiente;Código"));
 }
 
 void lookup(const TLookupArgs& args, const Capture& capture) {
@@ -190,7 +195,7 @@ std::vector<TGalleryWindow> windows() {
          QStringLiteral("Localizar um setor, com o cadastro de setores"),
          [](TServicoPedidos&, const Capture& c) { lookup(sectorsLookup(), c); }},
         {QStringLiteral("localizar-sem-busca"), QStringLiteral("Escolher um ambiente da lista"),
-         [](TServicoPedidos&, const Capture& c) { lookup(unitsLookup(), c); }},
+         [](TServicoPedidos&, const Capture& c) { lookup(areasLookup(), c); }},
         {QStringLiteral("setor-incluindo"), QStringLiteral("Setor de produção, incluindo"),
          [](TServicoPedidos&, const Capture& c) { sector(c, prNovo); }},
         {QStringLiteral("setor-editando"), QStringLiteral("Setor de produção, editando"),

@@ -42,6 +42,20 @@ TDateTime TField::asDateTime() const {
     return DateTimeOf(value());
 }
 
+bool IsNumericVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString StringOf(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
@@ -243,20 +257,7 @@ int compareValues(const QVariant& a, const QVariant& b) {
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
         return QString::compare(*static_cast<const QString*>(a.constData()),
                                 *static_cast<const QString*>(b.constData()), Qt::CaseInsensitive);
-    const auto numeric = [](const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (numeric(a) && numeric(b)) {
+    if (IsNumericVariant(a) && IsNumericVariant(b)) {
         if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);

@@ -21,6 +21,8 @@ struct TFieldDef {
 
 class TDataSet;
 
+// A value that is a number (integers, doubles, booleans).
+bool IsNumericVariant(const QVariant& value);
 // Reads of a database value as the fields give them (a NULL reads as 0, empty or false).
 QString StringOf(const QVariant& value);
 qint64 Int64Of(const QVariant& value);

@@ -15,20 +15,6 @@
 
 namespace {
 
-bool numericVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool dateVariant(const QVariant& v) {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate ||
            v.typeId() == qMetaTypeId<TDateTime>();
@@ -38,31 +24,16 @@ bool dateVariant(const QVariant& v) {
 // as texts (a partial key compares the beginning).
 bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive, bool partial) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
-    if (numericVariant(a) || numericVariant(b)) {
+    if (IsNumericVariant(a) || IsNumericVariant(b)) {
         bool okA = true, okB = true;
-        const double x = numericVariant(a) ? a.toDouble() : a.toString().toDouble(&okA);
-        const double y = numericVariant(b) ? b.toDouble() : b.toString().toDouble(&okB);
+        const double x = IsNumericVariant(a) ? a.toDouble() : a.toString().toDouble(&okA);
+        const double y = IsNumericVariant(b) ? b.toDouble() : b.toString().toDouble(&okB);
         if (okA && okB) return x == y;
     }
     if (dateVariant(a) || dateVariant(b)) return DateTimeOf(a).totalMs() == DateTimeOf(b).totalMs();
     const QString x = a.toString(), y = b.toString();
     const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     return partial ? x.startsWith(y, cs) : x.compare(y, cs) == 0;
-}
-
-QVariantList valueList(const QVariant& values, int count) {
-    if (values.typeId() == QMetaType::QVariantList) {
-        const QVariantList list = values.toList();
-        if (count != 1 || list.size() == 1) return list;
-    }
-    return {values};
-}
-
-QStringList names(const QString& text) {
-    QStringList list;
-    for (const QString& n : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!n.trimmed().isEmpty()) list << n.trimmed();
-    return list;
 }
 
 const QString kFormatDate = QStringLiteral("dd/MM/yyyy");
@@ -105,6 +76,21 @@ bool parseTime(const QString& text, QTime& time) {
 }
 
 } // namespace
+
+QStringList FieldNameList(const QString& text) {
+    QStringList list;
+    for (const QString& n : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty()) list << n.trimmed();
+    return list;
+}
+
+QVariantList KeyValueList(const QVariant& values, int count) {
+    if (values.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = values.toList();
+        if (count != 1 || list.size() == 1) return list;
+    }
+    return {values};
+}
 
 // ---- TDataField -----------------------------------------------------------------------------
 
@@ -156,8 +142,8 @@ QVariant TDataField::oldValue() const {
 
 QVariant TDataField::lookupValue() const {
     if (!lookupDataSet || !lookupDataSet->active()) return QVariant();
-    const QStringList mine = names(keyFields);
-    const QStringList theirs = names(lookupKeyFields);
+    const QStringList mine = FieldNameList(keyFields);
+    const QStringList theirs = FieldNameList(lookupKeyFields);
     const int result = lookupDataSet->fieldIndex(lookupResultField);
     if (mine.isEmpty() || mine.size() != theirs.size() || result < 0) return QVariant();
     QVariantList keys;
@@ -285,7 +271,7 @@ QVariant TDataField::converted(const QVariant& v) const {
         if (v.typeId() == QMetaType::QDateTime) return v;
         if (v.typeId() == qMetaTypeId<TDateTime>()) return v.value<TDateTime>().toQDateTime();
         if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
-        if (numericVariant(v)) return TDateTime(v.toDouble()).toQDateTime();
+        if (IsNumericVariant(v)) return TDateTime(v.toDouble()).toQDateTime();
         return DateTimeOf(v).toQDateTime();
     }
     if (m_type == TFieldType::Boolean) return BooleanOf(v);
@@ -655,11 +641,19 @@ void TTable::scrolled() {
     if (AfterScroll) AfterScroll(*this);
 }
 
-void TTable::edit() {
+void TTable::checkActive() const {
     if (!active()) throw EDatabaseError(QStringLiteral("Desculpe, os dados não estão abertos."));
-    if (editing()) return;
+}
+
+void TTable::checkWritable() const {
     if (readOnly)
         throw EDatabaseError(QStringLiteral("Desculpe, estes dados não podem ser alterados."));
+}
+
+void TTable::edit() {
+    checkActive();
+    if (editing()) return;
+    checkWritable();
     if (isEmpty() || eof()) return insert();
     if (BeforeEdit) BeforeEdit(*this);
     m_oldRow = rowValues();
@@ -670,9 +664,8 @@ void TTable::edit() {
 }
 
 void TTable::insert() {
-    if (!active()) throw EDatabaseError(QStringLiteral("Desculpe, os dados não estão abertos."));
-    if (readOnly)
-        throw EDatabaseError(QStringLiteral("Desculpe, estes dados não podem ser alterados."));
+    checkActive();
+    checkWritable();
     checkBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
     m_insertFrom = recNo();
@@ -752,12 +745,11 @@ void TTable::cancel() {
 }
 
 void TTable::deleteRecord() {
-    if (!active()) throw EDatabaseError(QStringLiteral("Desculpe, os dados não estão abertos."));
+    checkActive();
     if (m_state == TDataSetState::Insert) return cancel();
     if (isEmpty() || eof())
         throw EDatabaseError(QStringLiteral("Desculpe, não há registro para excluir."));
-    if (readOnly)
-        throw EDatabaseError(QStringLiteral("Desculpe, estes dados não podem ser alterados."));
+    checkWritable();
     if (m_state == TDataSetState::Edit) cancel();
     if (BeforeDelete) BeforeDelete(*this);
     removeRecord();
@@ -772,8 +764,8 @@ void TTable::checkBrowseMode() {
 
 int TTable::findRecord(const QString& fields, const QVariant& values, bool caseInsensitive,
                        bool partialKey) const {
-    const QStringList list = names(fields);
-    const QVariantList wanted = valueList(values, int(list.size()));
+    const QStringList list = FieldNameList(fields);
+    const QVariantList wanted = KeyValueList(values, int(list.size()));
     if (list.isEmpty() || wanted.size() != list.size()) return -1;
     std::vector<const TDataField*> keys;
     for (const QString& n : list)
@@ -873,8 +865,7 @@ void TTable::writeRecord(bool inserting, const QVariantList& oldRow) {
     const QString table = updateTable();
     if (table.isEmpty() || !connection())
         throw EDatabaseError(QStringLiteral("Desculpe, não há uma tabela onde gravar os dados."));
-    if (readOnly)
-        throw EDatabaseError(QStringLiteral("Desculpe, estes dados não podem ser alterados."));
+    checkWritable();
     TConnection& c = *connection();
     const QStringList key = writeKey();
     QStringList columns;

@@ -17,6 +17,12 @@
 class TTable;
 class TDataSource;
 
+// Field names separated by ";" (blanks around them go).
+QStringList FieldNameList(const QString& names);
+// The values of a key of count fields: a list gives one value per field, a single value
+// (or a list of one) is the value of a one-field key.
+QVariantList KeyValueList(const QVariant& values, int count);
+
 // What a dataset is doing with its current record.
 enum class TDataSetState {
     Inactive,
@@ -324,6 +330,8 @@ private:
     void bindFields();
     void refineTypes();
     void setState(TDataSetState state);
+    void checkActive() const;
+    void checkWritable() const;
     void fieldChanged(TDataField& field);
     void notifyRecord(TDataField* field);
     void scrolled();

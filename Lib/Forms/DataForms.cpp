@@ -1,6 +1,8 @@
 #include "Lib/Forms/DataForms.h"
 
+#include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
+#include "Lib/Forms/ds.h"
 #include "Lib/Seguranca.h"
 
 namespace {
@@ -9,6 +11,11 @@ std::vector<TDataFormEntry>& forms() {
     return list;
 }
 } // namespace
+
+std::unique_ptr<T_ds> CreateDataForm(const T_dsClass& formClass, QWidget* owner) {
+    const TWaitCursor hourglass;
+    return std::unique_ptr<T_ds>(formClass.create(owner));
+}
 
 void RegisterDataForm(TDataFormEntry entry) {
     forms().push_back(std::move(entry));

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -26,6 +27,9 @@ struct TDataFormEntry {
     QPointer<QAction> action;
     QPointer<TDataSource> dataSource;
 };
+
+// A window of the class, created under the hourglass.
+std::unique_ptr<T_ds> CreateDataForm(const T_dsClass& formClass, QWidget* owner);
 
 // The registered data forms of the process (the main window fills the list).
 void RegisterDataForm(TDataFormEntry entry);

@@ -17,19 +17,6 @@
 
 namespace {
 
-QStringList fieldNames(const QString& text) {
-    QStringList list;
-    for (const QString& f : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        list << f.trimmed();
-    return list;
-}
-
-QVariantList valuesFor(const QVariant& values, int count) {
-    if (values.typeId() == QMetaType::QVariantList && (count != 1 || values.toList().size() == 1))
-        return values.toList();
-    return {values};
-}
-
 bool emptyKey(const QVariant& v) {
     return v.isNull() || !v.isValid() || v.toString().isEmpty();
 }
@@ -172,7 +159,7 @@ void T_ds::Registro_Localizar(const QString& names, const QVariant& values) {
     TTable& d = ValidFormDataSet();
     if (!d.active() || d.findRecord(names, values) < 0) {
         if (d.isQuery()) {
-            d.params = valuesFor(values, int(d.paramNames().size()));
+            d.params = KeyValueList(values, int(d.paramNames().size()));
             if (d.active()) d.requery();
         }
         if (!d.active()) d.open();
@@ -353,8 +340,8 @@ void T_ds::focusFirstControl() {
 }
 
 void T_ds::setDefaults(TTable& d) {
-    const QStringList names = fieldNames(DefaultFieldNames);
-    const QVariantList values = valuesFor(DefaultFieldValues, int(names.size()));
+    const QStringList names = FieldNameList(DefaultFieldNames);
+    const QVariantList values = KeyValueList(DefaultFieldValues, int(names.size()));
     for (int i = 0; i < names.size() && i < values.size(); ++i)
         d.dataFieldByName(names[i]).setValue(values[i]);
 }
@@ -492,7 +479,7 @@ void T_ds::setSearchMode(bool value) {
 void T_ds::DataSetPostError(TTable& d, const EDatabaseError& error, TDataAction& action) {
     if (!dynamic_cast<const EIntegrityViolation*>(&error) || !d.connection()) return;
     const bool inserting = d.state() == TDataSetState::Insert;
-    const QStringList primary = fieldNames(FormPrimaryKeyFields);
+    const QStringList primary = FieldNameList(FormPrimaryKeyFields);
     if (primary.isEmpty()) return;
     for (const TIndexDef& index : FormIndexDefs) {
         QString statement = QStringLiteral("SELECT ") + primary.join(QLatin1Char(',')) +

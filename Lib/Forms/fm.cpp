@@ -661,15 +661,11 @@ void ValidateControl(QWidget* control, const QString& caption, TValueType type, 
 }
 
 void ShowFormModal(const std::function<QDialog*()>& create) {
-    BeginWait();
     std::unique_ptr<QDialog> dialog;
-    try {
+    {
+        const TWaitCursor hourglass;
         dialog.reset(create());
-    } catch (...) {
-        EndWait();
-        throw;
     }
-    EndWait();
     if (dialog && tagOf(dialog.get()) != -1) dialog->exec();
 }
 
@@ -824,19 +820,13 @@ void T_fm::OpenFormDataSets() {
         if (g->dataSource() && !(g->dataSource()->tag & 1)) sources << g->dataSource();
     for (TDataSource* s : m_form->findChildren<TDataSource*>())
         if (!(s->tag & 1)) sources << s;
-    BeginWait();
-    try {
-        for (TDataSource* s : sources)
-            if (TTable* d = s->dataSet()) {
-                openCounted(d);
-                m_opened.push_back({s, d});
-            }
-        fillComboBoxes();
-    } catch (...) {
-        EndWait();
-        throw;
-    }
-    EndWait();
+    const TWaitCursor hourglass;
+    for (TDataSource* s : sources)
+        if (TTable* d = s->dataSet()) {
+            openCounted(d);
+            m_opened.push_back({s, d});
+        }
+    fillComboBoxes();
 }
 
 // Only what this window opened is closed: a dataset shared with other windows stays open

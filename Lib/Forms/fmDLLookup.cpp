@@ -16,21 +16,15 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
-
-QStringList fieldList(const QString& text) {
-    QStringList list;
-    for (const QString& f : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        list << f.trimmed();
-    return list;
-}
 
 // The values of the result fields, one value or a list of them.
 QVariant resultOf(const QString& resultFields,
                   const std::function<QVariant(const QString&)>& value) {
     QVariantList values;
-    for (const QString& f : fieldList(resultFields))
+    for (const QString& f : FieldNameList(resultFields))
         values << value(LookupFieldName(f));
     if (values.size() == 1) return values.first();
     return values;
@@ -147,9 +141,12 @@ void T_fmDLLookup::setUpColumns() {
         if (f->isNumeric()) f->displayWidth = 12;
         if (f->isFloat() || f->isBCD()) f->displayFormat = QStringLiteral(",0.00;(,0.00);-");
     }
-    const QStringList titles = fieldList(m_args.displayFieldNames);
+    QStringList titles; // by position: an empty title keeps its place
+    QString title;
+    for (int at = 0; NextToken(m_args.displayFieldNames, at, QLatin1Char(';'), title);)
+        titles << title.trimmed();
     QList<TGridColumn> columns;
-    const QStringList shown = fieldList(m_args.displayFields);
+    const QStringList shown = FieldNameList(m_args.displayFields);
     for (int i = 0; i < shown.size(); ++i) {
         TDataField* f = qeLookup.findDataField(LookupFieldName(shown[i]));
         if (!f) continue;
@@ -189,15 +186,14 @@ void T_fmDLLookup::Search(const QString& text) {
         pattern.startsWith(m_criteria, Qt::CaseInsensitive) &&
         !pattern.contains(QLatin1Char('_')) && !pattern.contains(QLatin1Char('%'))) {
         // The rows already read hold every row this narrower search can find.
-        const bool many = qeLookup.recordCount() > 500;
-        if (many) BeginWait();
+        std::optional<TWaitCursor> hourglass;
+        if (qeLookup.recordCount() > 500) hourglass.emplace();
         if (pattern.isEmpty())
             qeLookup.applyFilter({});
         else
             qeLookup.applyFilter([keyColumn, pattern](const TDataSet& d) {
                 return d.value(keyColumn).toString().startsWith(pattern, Qt::CaseInsensitive);
             });
-        if (many) EndWait();
         if (qeLookup.recordCount() == 1) buOK->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -223,15 +219,7 @@ void T_fmDLLookup::buOKClick() {
 
 void T_fmDLLookup::buNovoClick() {
     if (!m_args.formClass) return;
-    BeginWait();
-    std::unique_ptr<T_ds> form;
-    try {
-        form.reset(m_args.formClass.create(this));
-    } catch (...) {
-        EndWait();
-        throw;
-    }
-    EndWait();
+    const std::unique_ptr<T_ds> form = CreateDataForm(m_args.formClass, this);
     const QString keyName = LookupFieldName(m_args.keyField);
     const QString typed = edLookup->text();
     const bool ok = !keyName.isEmpty() && !typed.isEmpty() && typed != QLatin1String("+")
@@ -255,15 +243,7 @@ void T_fmDLLookup::buEditarClick(bool viewOnly) {
     const TDataField* field = qeLookup.findDataField(key.first());
     if (!field || field->isNull()) return;
     const QVariant value = field->value();
-    BeginWait();
-    std::unique_ptr<T_ds> form;
-    try {
-        form.reset(m_args.formClass.create(this));
-    } catch (...) {
-        EndWait();
-        throw;
-    }
-    EndWait();
+    const std::unique_ptr<T_ds> form = CreateDataForm(m_args.formClass, this);
     const bool ok = viewOnly ? form->Registro_Visualizar(key.first(), value)
                              : form->Registro_Editar(key.first(), value);
     if (!ok || viewOnly) return;
@@ -308,15 +288,7 @@ bool Lookup(const TLookupArgs& args, QVariant& result) {
     result = QVariant();
     if (args.keyValue == QLatin1String("+")) {
         if (!args.formClass) return false;
-        BeginWait();
-        std::unique_ptr<T_ds> form;
-        try {
-            form.reset(args.formClass.create(args.owner));
-        } catch (...) {
-            EndWait();
-            throw;
-        }
-        EndWait();
+        const std::unique_ptr<T_ds> form = CreateDataForm(args.formClass, args.owner);
         T_ds* created = form.get();
         if (created->Registro_Novo())
             result = resultOf(args.resultFields, [created](const QString& name) {
