@@ -47,10 +47,11 @@ void modal(const std::function<void()>& run, const Capture& capture) {
 
 void serviceWindow(TServicoPedidos& servico, const Capture& capture, bool running) {
     T_fmPRQuirel window(servico);
-    if (running) servico.Iniciar();
+    servico.Iniciar();
+    if (!running) servico.Parar();
     AddSampleLines(window);
     shown(&window, capture);
-    if (running) servico.Parar();
+    servico.Parar();
 }
 
 void aboutBox(const Capture& capture, bool credits) {

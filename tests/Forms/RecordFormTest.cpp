@@ -1,6 +1,7 @@
 // The record-editing window in each mode, driven by the keyboard: what F12 and Esc store,
 // and what the window refuses (a required field, a duplicate, a referenced record).
 #include "Lib/Db/Funcoes.h"
+#include "Lib/Forms/dt.h"
 #include "tests/Forms/ComputerForm.h"
 #include "tests/Forms/FormsFixture.h"
 
@@ -407,4 +408,68 @@ TEST_F(RecordFormTest, OkKeepsAStoredValueAFilteredListLeavesOut) {
     EXPECT_TRUE(dialog.fm()->OkPressed);
     EXPECT_EQ(dialog.tbParametros.dataFieldByName(QStringLiteral("UnidadeID")).asInteger(), 7);
     EXPECT_TRUE(dialog.tbParametros.dataFieldByName(QStringLiteral("Tipo")).isNull());
+}
+
+TEST_F(RecordFormTest, EnterOnTheLastFieldPressesOkOnlyWhenOkIsTheDefault) {
+    EXPECT_TRUE(drive([&] { return form.Registro_Editar(QStringLiteral("ComputadorID"), 6); },
+                      [&] {
+                          focus(form.edImpressora);
+                          type(QStringLiteral("caixa"));
+                          key(Qt::Key_Return);
+                      }));
+    EXPECT_EQ(stored(QStringLiteral("Impressora"), QStringLiteral("ComputadorID = 6")).toString(),
+              QStringLiteral("CAIXA"));
+
+    T_dsComputadores second;
+    second.OkBtnDefault = false;
+    drive([&] { return second.Registro_Editar(QStringLiteral("ComputadorID"), 6); },
+          [&] {
+              focus(second.edImpressora);
+              key(Qt::Key_Return);
+              EXPECT_TRUE(second.isVisible());
+              key(Qt::Key_Escape);
+          });
+}
+
+namespace {
+
+// A parameter dialog: the number of days of a listing and whether the voided orders go
+// into it, one of them given by the new record.
+class T_dtDias : public T_dt {
+public:
+    T_dtDias() : T_dt(nullptr, QStringLiteral("_dtDias")) {
+        TDataField& days = tbParametros.addField(QStringLiteral("Dias"), TFieldType::Integer);
+        days.required = true;
+        tbParametros.addField(QStringLiteral("Cancelados"), TFieldType::Boolean);
+        edDias->bind(dsDados, QStringLiteral("Dias"));
+        ckCancelados->bind(dsDados, QStringLiteral("Cancelados"));
+        auto* form = new QFormLayout(pnCampos);
+        form->addRow(QStringLiteral("Dias:"), edDias);
+        form->addRow(QString(), ckCancelados);
+        fm()->BindDataSets({&tbParametros});
+    }
+    TDBEdit* edDias = new TDBEdit;
+    TDBCheckBox* ckCancelados = new TDBCheckBox(QStringLiteral("Incluir os cancelados"));
+
+protected:
+    void tbParametrosNewRecord() override {
+        tbParametros.dataFieldByName(QStringLiteral("Cancelados")).setValue(true);
+    }
+};
+
+} // namespace
+
+TEST_F(RecordFormTest, AParameterDialogCollectsValuesInItsTableInEdit) {
+    T_dtDias dialog;
+    const bool ok = drive([&] { return dialog.exec() == QDialog::Accepted; },
+                          [&] {
+                              EXPECT_EQ(dialog.tbParametros.state(), TDataSetState::Insert);
+                              EXPECT_TRUE(dialog.ckCancelados->isChecked());
+                              EXPECT_EQ(focused(), dialog.edDias);
+                              type(QStringLiteral("7*2"));
+                              key(Qt::Key_F12);
+                          });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dialog.tbParametros.dataFieldByName(QStringLiteral("Dias")).asInteger(), 14);
+    EXPECT_TRUE(dialog.tbParametros.dataFieldByName(QStringLiteral("Cancelados")).asBoolean());
 }
