@@ -199,7 +199,9 @@ TFieldType fieldTypeOf(const QSqlField& f) {
 }
 
 QString engineError(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
+    // The engine's words, without the "[driver][server]" tags an ODBC driver puts in front.
+    static const QRegularExpression tags(QStringLiteral("^(?:\\[[^\\]]*\\]\\s*)+"));
+    QString text = e.databaseText().trimmed().remove(tags);
     if (text.isEmpty()) text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("O servidor de banco de dados não informou o motivo da falha.");
@@ -498,7 +500,13 @@ void TConnection::configureSqlite() {
         throw EDatabaseError(
             QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    std::vector<const char*> pragmas = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
+    // The schema declares its foreign keys; SQL Server enforces them, SQLite only when asked.
+    // Kept off for the shops' files, whose older rows may not hold to them; developers and
+    // the tests switch them on to find writes a server would refuse.
+    if (qEnvironmentVariableIntValue("QUIREL_SQLITE_FOREIGN_KEYS") == 1)
+        pragmas.push_back("PRAGMA foreign_keys=ON");
+    for (const char* pragma : pragmas) {
         char* error = nullptr;
         if (sqlite3_exec(h, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
             const QString text = QString::fromUtf8(error ? error : "");
@@ -745,6 +753,13 @@ std::shared_ptr<QSqlQuery> TConnection::preparedQuery(const QString& sql) {
     });
 }
 
+qint64 TConnection::totalChanges() {
+    QSqlQuery& q = *preparedQuery(QStringLiteral("SELECT total_changes()"));
+    const qint64 total = q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return total;
+}
+
 // The same for statements run on the SQLite handle itself.
 std::shared_ptr<TSqliteStatement> TConnection::preparedSqlite(const QString& sql) {
     return cachedPrepared(m_sqliteStatements, sql,
@@ -884,6 +899,10 @@ void TStatement::run(const QVariantList& values) {
             continue;
         }
         QSqlQuery& q = *part->query;
+        // SQLite through its ODBC driver counts no row for a write through a view's
+        // triggers either: the engine's total of changes tells, as on the handle.
+        const bool countChanges = engine == TEngine::Sqlite && !SqlText::ReturnsRows(part->sql);
+        const qint64 changesBefore = countChanges ? c.totalChanges() : 0;
         for (int i = 0; i < bound.size(); ++i)
             q.bindValue(i, bound[i]);
         if (!q.exec()) {
@@ -892,16 +911,18 @@ void TStatement::run(const QVariantList& values) {
             throw EDatabaseError(error);
         }
         bool rows = false;
+        int changed = -1;
         do {
             if (q.isSelect()) {
                 fetchInto(q, m_result);
                 rows = true;
             } else if (!rows) {
-                const int n = q.numRowsAffected();
-                if (n >= 0) m_rowsAffected = n;
+                changed = q.numRowsAffected();
+                if (changed >= 0) m_rowsAffected = changed;
             }
         } while (engine != TEngine::Sqlite && q.nextResult());
         q.finish();
+        if (countChanges && changed == 0) m_rowsAffected = int(c.totalChanges() - changesBefore);
     }
 }
 

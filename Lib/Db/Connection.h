@@ -123,6 +123,7 @@ private:
     struct ParsedText;
     std::shared_ptr<const ParsedText> parsed(const QString& text);
     std::shared_ptr<QSqlQuery> preparedQuery(const QString& sql);
+    qint64 totalChanges(); // SQLite through ODBC: the rows changed since the connection opened
     std::shared_ptr<TSqliteStatement> preparedSqlite(const QString& sql);
     void forgetPrepared();
     void beforeExecute(const QString& statement);

@@ -28,6 +28,8 @@ TestDatabase::TestDatabase(bool demo) {
     m_connection->setCreateScripts(SqliteSchemaScripts(demo));
     m_connection->setConnectionString(connectionString());
     m_connection->open();
+    if (qEnvironmentVariableIntValue("QUIREL_TEST_ODBC") == 1 && !m_connection->odbcHandle())
+        ADD_FAILURE() << "QUIREL_TEST_ODBC=1 sem conexão ODBC";
     SetSessionConnection(m_connection.get());
 }
 
@@ -38,6 +40,11 @@ TestDatabase::~TestDatabase() {
 }
 
 QString TestDatabase::connectionString() const {
+    // QUIREL_TEST_ODBC=1: the database is reached through the SQLite ODBC driver, the path
+    // a server connection takes, with the compatibility functions loaded as an extension.
+    if (qEnvironmentVariableIntValue("QUIREL_TEST_ODBC") == 1)
+        return QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + path() +
+               QStringLiteral(";Timeout=30000;LoadExt=" QUIREL_BINARY_DIR "/libquirel_sqlite.so");
     return QStringLiteral("Provider=SQLite;Data Source=") + path();
 }
 
