@@ -24,7 +24,6 @@ struct SequenceState {
     int last = int(kLastNumber);
     int highestSlot = -1;
     int reserveSlot = -1;
-    int reserveServerSlot = -1;
     std::optional<TUnidade_Replicacao> replication;
 };
 
@@ -260,22 +259,17 @@ void SetNumberingRangeOfUnit(int unit) {
 
 bool ReserveNumber(const QString& table, qint64 number, TConnection* connection) {
     // One statement tests and inserts; the count of the insert says whether this call got
-    // the number. SQLite runs one writer at a time. On the server, under READ COMMITTED, two
-    // stations could both pass the test and the second would fail on the key: the test
-    // holds an update lock on the key range until the insert is done, so that the second
-    // waits and then finds the number taken.
-    TConnection& c = connectionOf(connection);
-    const bool server = c.dialect() == dlSqlServer;
-    const auto text = [](const char* hint) {
-        return joinLines({"INSERT INTO vwSequencias", "  (Tabela, Tipo, ID, Edicao)",
-                          "SELECT :Tabela, 'S', :ID, GETDATE()"}) +
-               QStringLiteral("\nWHERE NOT EXISTS(SELECT * FROM vwSequencias%1 WHERE (Tabela = "
-                              ":Tabela) AND (Tipo = 'S') AND (ID = :ID));\nSELECT @@ROWCOUNT;")
-                   .arg(QLatin1String(hint));
-    };
-    static const QString statements[2] = {text(""), text(" WITH (UPDLOCK, HOLDLOCK)")};
-    int& slot = server ? state().reserveServerSlot : state().reserveSlot;
-    TDataSet* d = OpenCachedQuery(c, slot, QVariantList{table, number}, statements[server]);
+    // the number. On the server, under READ COMMITTED, two stations could both pass the test
+    // and the second would fail on the key: the test holds an update lock on the key range
+    // until the insert is done, so the second waits and then finds the number taken. SQLite
+    // has one writer at a time (the hint is dropped there).
+    static const QString statement = joinLines(
+        {"INSERT INTO vwSequencias", "  (Tabela, Tipo, ID, Edicao)",
+         "SELECT :Tabela, 'S', :ID, GETDATE()",
+         "WHERE NOT EXISTS(SELECT * FROM vwSequencias WITH (UPDLOCK, HOLDLOCK)",
+         "  WHERE (Tabela = :Tabela) AND (Tipo = 'S') AND (ID = :ID));", "SELECT @@ROWCOUNT;"});
+    TDataSet* d = OpenCachedQuery(connectionOf(connection), state().reserveSlot,
+                                  QVariantList{table, number}, statement);
     d->first();
     return !d->eof() && d->field(0).asInt64() > 0;
 }

@@ -388,10 +388,31 @@ TConnection::TConnection(QString name)
 
 namespace {
 TConnection::DestroyHook destroyHook = nullptr;
+int rehearsedDialect = 0;
+TConnection::Recorder& recorder() {
+    static TConnection::Recorder r;
+    return r;
 }
+} // namespace
 
 void TConnection::SetDestroyHook(DestroyHook hook) {
     destroyHook = hook;
+}
+
+void TConnection::RehearseDialect(int dialect) {
+    rehearsedDialect = dialect;
+}
+
+int TConnection::RehearsedDialect() {
+    return rehearsedDialect;
+}
+
+void TConnection::SetStatementRecorder(Recorder r) {
+    recorder() = std::move(r);
+}
+
+void TConnection::record(const QString& statement) const {
+    if (recorder()) recorder()(*this, statement);
 }
 
 TConnection::~TConnection() {
@@ -411,6 +432,7 @@ bool TConnection::connected() const {
 }
 
 int TConnection::dialect() const {
+    if (m_rehearsed) return m_rehearsed;
     switch (m_spec.engine) {
     case TEngine::None:
         return dlNone;
@@ -472,6 +494,7 @@ void TConnection::open() {
                              reason);
     }
     if (m_spec.engine == TEngine::Sqlite) {
+        m_rehearsed = rehearsedDialect;
         configureSqlite();
         struct stat st {};
         if (::stat(QFile::encodeName(m_spec.databaseName).constData(), &st) == 0) {
@@ -700,12 +723,14 @@ std::shared_ptr<const TConnection::ParsedText> TConnection::parsed(const QString
     const bool sqlite = engine() == TEngine::Sqlite;
     const QStringList statements = sqlite ? SqlText::SplitStatements(text) : QStringList{text};
     for (const QString& s : statements) {
-        if (sqlite && SqlText::IsControlFlow(s))
+        if (sqlite && SqlText::IsControlFlow(s)) {
+            if (m_rehearsed) continue; // a server's batch: nothing of it runs here
             throw EDatabaseError(
                 QStringLiteral(
                     "Desculpe, o banco de dados SQLite não executa lotes com variáveis ou "
                     "controle de fluxo:\r\n\r\n") +
                 s);
+        }
         const SqlText::Placeholders p =
             SqlText::ExtractPlaceholders(sqlite ? SqlText::TranslateForSqlite(s) : s);
         std::vector<int> values;
@@ -812,11 +837,13 @@ const QStringList& TStatement::paramNames() {
 }
 
 void TStatement::execute(const QVariantList& values) {
+    m_connection->record(m_text);
     if (!m_prepared) prepare();
     run(values);
 }
 
 void TStatement::executeNamed(const TNamedValues& values) {
+    m_connection->record(m_text);
     if (!m_prepared) prepare();
     // Callers give the same names in the same order run after run: where each goes is
     // worked out again only when they change.
@@ -878,25 +905,33 @@ void TStatement::run(const QVariantList& values) {
     sqlite3* handle = c.sqliteHandle();
     for (auto& part : m_parts) {
         const bool stale = part->generation != c.m_generation;
-        if (handle && (stale || !part->sqlite)) {
-            part->sqlite = c.preparedSqlite(part->sql);
-            part->generation = c.m_generation;
-        } else if (!handle && (stale || !part->query)) {
-            part->query = c.preparedQuery(part->sql);
-            part->generation = c.m_generation;
-        }
         QVariantList bound;
         bound.reserve(qsizetype(part->values.size()));
         for (const int v : part->values)
             bound.append(BindValue(v < values.size() ? values[v] : QVariant(), engine));
         if (handle) {
-            const int changesBefore = sqlite3_total_changes(handle);
-            int changes = 0;
-            part->sqlite->run(bound, m_result, changes);
-            // A write through a view's triggers counts no row of its own: count theirs.
-            if (changes == 0) changes = sqlite3_total_changes(handle) - changesBefore;
-            if (changes >= 0) m_rowsAffected = changes;
+            try {
+                if (stale || !part->sqlite) {
+                    part->sqlite = c.preparedSqlite(part->sql);
+                    part->generation = c.m_generation;
+                }
+                const int changesBefore = sqlite3_total_changes(handle);
+                int changes = 0;
+                part->sqlite->run(bound, m_result, changes);
+                // A write through a view's triggers counts no row of its own: count theirs.
+                if (changes == 0) changes = sqlite3_total_changes(handle) - changesBefore;
+                if (changes >= 0) m_rowsAffected = changes;
+            } catch (const EDatabaseError&) {
+                if (!c.m_rehearsed) throw;
+                // A server's form the embedded engine does not know: no rows, none changed.
+                m_result.clear();
+                m_rowsAffected = 0;
+            }
             continue;
+        }
+        if (stale || !part->query) {
+            part->query = c.preparedQuery(part->sql);
+            part->generation = c.m_generation;
         }
         QSqlQuery& q = *part->query;
         // SQLite through its ODBC driver counts no row for a write through a view's

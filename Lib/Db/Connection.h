@@ -63,6 +63,16 @@ public:
     using DestroyHook = void (*)(TConnection*);
     static void SetDestroyHook(DestroyHook hook);
 
+    // For the tests that read what a server would be sent: the SQLite connections opened
+    // afterwards build their statements for this dialect (0: their own) and run each as far
+    // as the embedded engine can; one it cannot run returns no rows and changes none.
+    static void RehearseDialect(int dialect);
+    static int RehearsedDialect();
+    // Told the text of every statement about to run on any connection (also of one that
+    // then fails). One recorder for the process.
+    using Recorder = std::function<void(const TConnection&, const QString& statement)>;
+    static void SetStatementRecorder(Recorder recorder);
+
     void setConnectionString(const QString& text);
     const QString& connectionString() const { return m_connectionString; }
     const TConnectionSpec& spec() const { return m_spec; }
@@ -126,6 +136,7 @@ private:
     qint64 totalChanges(); // SQLite through ODBC: the rows changed since the connection opened
     std::shared_ptr<TSqliteStatement> preparedSqlite(const QString& sql);
     void forgetPrepared();
+    void record(const QString& statement) const;
     void beforeExecute(const QString& statement);
     void afterExecute() { --m_executing; }
     void createSqliteDatabase();
@@ -142,6 +153,7 @@ private:
     bool m_readUncommitted = false;
     int m_commandTimeout = 30;
     int m_loginTimeout = 60;
+    int m_rehearsed = 0; // the dialect rehearsed on this SQLite connection, or 0
     int m_executing = 0;
     bool m_begunHere = false;
     quint64 m_fileDevice = 0, m_fileInode = 0; // identity of the SQLite file when opened
