@@ -42,11 +42,15 @@ TestDatabase::~TestDatabase() {
 
 QString TestDatabase::connectionString() const {
     // QUIREL_TEST_ODBC=1: the database is reached through the SQLite ODBC driver, the path
-    // a server connection takes, with the compatibility functions loaded as an extension.
-    if (qEnvironmentVariableIntValue("QUIREL_TEST_ODBC") == 1)
-        return QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + path() +
-               QStringLiteral(";Timeout=30000;LoadExt=" QUIREL_BINARY_DIR "/libquirel_sqlite.so");
+    // a server connection takes.
+    if (qEnvironmentVariableIntValue("QUIREL_TEST_ODBC") == 1) return odbcConnectionString();
     return QStringLiteral("Provider=SQLite;Data Source=") + path();
+}
+
+QString TestDatabase::odbcConnectionString() const {
+    // The compatibility functions come with it as an extension of the driver's engine.
+    return QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + path() +
+           QStringLiteral(";Timeout=30000;LoadExt=" QUIREL_BINARY_DIR "/libquirel_sqlite.so");
 }
 
 std::unique_ptr<TConnection> TestDatabase::openSecond(const QString& name) const {
@@ -59,10 +63,7 @@ std::unique_ptr<TConnection> TestDatabase::openSecond(const QString& name) const
 std::unique_ptr<TConnection> TestDatabase::openOdbc(const QString& name) const {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) return nullptr;
     auto c = std::make_unique<TConnection>(name);
-    c->setConnectionString(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + path() +
-                           QStringLiteral(";Timeout=30000;LoadExt=") +
-                           QStringLiteral(QUIREL_BINARY_DIR) +
-                           QStringLiteral("/libquirel_sqlite.so"));
+    c->setConnectionString(odbcConnectionString());
     c->open();
     return c;
 }
