@@ -146,7 +146,6 @@ QString itemValue(const std::vector<std::pair<QString, QString>>& items, const c
 bool isTrue(const QString& value) {
     return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
            value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
-           value.compare(QLatin1String("sspi"), Qt::CaseInsensitive) == 0 ||
            value == QLatin1String("1");
 }
 
@@ -325,8 +324,10 @@ TConnectionSpec TConnectionSpec::parse(const QString& connectionString, const QS
     } else if (!startsWithAny(spec.provider, {"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"}).isEmpty()) {
         spec.engine = TEngine::SqlServer;
         spec.driver = QStringLiteral("QODBC");
-        spec.integratedSecurity = isTrue(itemValue(items, "Integrated Security")) ||
-                                  isTrue(itemValue(items, "Trusted_Connection"));
+        const QString integrated = itemValue(items, "Integrated Security");
+        spec.integratedSecurity =
+            integrated.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0 ||
+            isTrue(integrated) || isTrue(itemValue(items, "Trusted_Connection"));
         const ServerAddress address = serverAddress(spec.dataSource);
         QStringList odbc;
         odbc << QStringLiteral("DRIVER={FreeTDS}")

@@ -492,15 +492,18 @@ TEST(ConnectionStrings, ServerStringsBecomeFreeTdsStrings) {
 }
 
 TEST(ConnectionStrings, RefusedServerLogons) {
-    TConnection c(QStringLiteral("cnServidor"));
-    c.setConnectionString(QStringLiteral(
-        "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Vendas;Data Source=srv"));
-    try {
-        c.open();
-        FAIL();
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral(
-            "A autenticação integrada do Windows (Integrated Security=SSPI) não é suportada")));
+    for (const char* windowsLogon :
+         {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Vendas;Data Source=srv",
+          "Provider=SQLNCLI11;Trusted_Connection=yes;Data Source=srv"}) {
+        TConnection c(QStringLiteral("cnServidor"));
+        c.setConnectionString(QString::fromUtf8(windowsLogon));
+        try {
+            c.open();
+            ADD_FAILURE() << windowsLogon;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(
+                "A autenticação integrada do Windows (Integrated Security=SSPI) não é suportada")));
+        }
     }
     // FreeTDS cannot be handed a value holding "};": said, not cut.
     try {
