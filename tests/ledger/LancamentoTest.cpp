@@ -158,14 +158,14 @@ TEST_F(LedgerTest, ZerosAreNullOnInsertButUpdateKeepsAZeroFiscalDocument) {
         5);
 }
 
-TEST_F(LedgerTest, TheCardSecurityCodeIsNeverStored) {
+TEST_F(LedgerTest, TheCardSecurityCodeIsNeverStoredNorTheCardNumberBeyondItsLastDigits) {
     TPAFInfoLancamento info = venda(21, 7);
     info.CartaoID = 3;
     info.CartaoNumero = QStringLiteral("4111111111111111");
     info.CartaoCS = 123;
     const qint64 id = insere(info);
     const QString where = QStringLiteral("(LancamentoID = %1) AND (CartaoCS IS NULL) AND "
-                                         "(CartaoNumero = '4111111111111111')")
+                                         "(CartaoNumero = '1111')")
                               .arg(id);
     EXPECT_EQ(count(QStringLiteral("vwLancamentosVendas"), where), 1);
 
