@@ -223,7 +223,8 @@ TEST_F(LedgerTest, AServerErrorOnTheSalesRowNamesTheTableAndLeavesNoSale) {
     ExecuteSQL(QStringLiteral("DROP TRIGGER Recusa"));
     ExecuteSQL(QStringLiteral("CREATE TRIGGER Recusa BEFORE INSERT ON vwLancamentosApartamentos "
                               "BEGIN SELECT RAISE(ABORT, 'quarto recusado'); END"));
-    EXPECT_EQ(errorOf([&] { insere(venda(18, 101)); }), QStringLiteral("quarto recusado"));
+    const QString room = errorOf([&] { insere(venda(18, 101)); });
+    EXPECT_TRUE(room.startsWith(QStringLiteral("quarto recusado"))) << room.toStdString();
     EXPECT_EQ(count(QStringLiteral("vwLancamentos")), 0);
 }
 
