@@ -6,6 +6,7 @@
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
+#include "platform/StopRequest.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -33,6 +34,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
+    // Long waits and loops see it at once; the event loop ends through the pipe.
+    StopRequest::Raise();
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
 }

@@ -6,6 +6,7 @@
 #include "Lib/Db/SqliteStatement.h"
 #include "Lib/Db/Text.h"
 #include "platform/Errors.h"
+#include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
 
 #include <QAtomicInt>
@@ -325,16 +326,22 @@ void TConnection::configureSqlite() {
     sqlite3_busy_handler(h, &TConnection::busyWait, this);
 }
 
-// Another program holds the database: wait for it as long as a command may take, saying so
-// once when the wait grows long, then give up with the engine's "busy".
+// Another program holds the database: wait for it as long as a command may take (or the
+// slice allows), saying so once when the wait grows long, then give up with the engine's
+// "busy". Once the program is asked to stop, a wait lasts only a moment: long enough for
+// what the program writes as it ends.
 int TConnection::busyWait(void* connection, int attempt) {
+    constexpr qint64 WaitWhileStoppingMs = 500;
     auto& c = *static_cast<TConnection*>(connection);
     if (attempt == 0) {
         c.m_busySince.start();
         c.m_busyTold = false;
     }
     const qint64 waited = c.m_busySince.elapsed();
-    if (waited >= qint64(c.m_commandTimeout) * 1000) return 0;
+    qint64 limit = qint64(c.m_commandTimeout) * 1000;
+    if (c.m_busySliceMs > 0) limit = std::min<qint64>(limit, c.m_busySliceMs);
+    if (StopRequest::Raised()) limit = std::min(limit, WaitWhileStoppingMs);
+    if (waited >= limit) return 0;
     if (waited >= 2000 && !c.m_busyTold) {
         c.m_busyTold = true;
         UserInterface::Log(
@@ -433,7 +440,7 @@ void* TConnection::odbcHandle() const {
 namespace {
 void runPlain(sqlite3* handle, const char* statement) {
     if (sqlite3_exec(handle, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EDatabaseError(SqliteErrorText(handle));
+        throw SqliteError(handle);
 }
 } // namespace
 

@@ -201,8 +201,12 @@ void T_fmPRQuirel::bringToFront() {
 
 void T_fmPRQuirel::AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
                            qint64 data) {
-    auto* item = SetListItem(new QTreeWidgetItem(lvPedidos), caption, imTerminal(imageIndex),
-                             subItems, data);
+    // What others wrote (notes, names) never breaks a line of the list.
+    QStringList columns;
+    for (const QString& column : subItems)
+        columns << UserInterface::OneLine(column);
+    auto* item = SetListItem(new QTreeWidgetItem(lvPedidos), UserInterface::OneLine(caption),
+                             imTerminal(imageIndex), columns, data);
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         if (kColunas[i].right) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     // A line without values (an order's header) is read across the whole list.

@@ -60,7 +60,7 @@ TEST_F(TicketDeliveryTest, ARefusedTicketWaitsForItsPrinterAndIsPrintedOnceAsARe
 
     // The bar's ticket went out at once; the kitchen's is kept and the order is not printed.
     ASSERT_EQ(recebidos(bar, 1).size(), 1);
-    EXPECT_FALSE(bar.documents[0].contains("REIMPRESSAO"));
+    EXPECT_FALSE(bar.documents()[0].contains("REIMPRESSAO"));
     EXPECT_FALSE(impresso(primeiro));
     std::vector<TImpressaoPendente> pendentes = ImpressoesPendentes();
     ASSERT_EQ(pendentes.size(), 1u);
@@ -128,8 +128,8 @@ TEST_F(TicketDeliveryTest, ARefusedTicketWaitsForItsPrinterAndIsPrintedOnceAsARe
     restart();
     ciclo();
     pumpEvents(200);
-    EXPECT_EQ(cozinha.documents.size(), 3);
-    EXPECT_EQ(bar.documents.size(), 1);
+    EXPECT_EQ(cozinha.documents().size(), 3);
+    EXPECT_EQ(bar.documents().size(), 1);
 }
 
 TEST_F(TicketDeliveryTest, ADeadPrinterCostsOneShortWaitAndHoldsUpNoOtherPrinter) {
@@ -186,10 +186,10 @@ TEST_F(TicketDeliveryTest, APrinterWithoutAUsableDeviceKeepsItsTicketsUntilItIsM
     ciclo();
     ASSERT_EQ(recebidos(cozinha, 1).size(), 1);
     ASSERT_EQ(recebidos(bar, 1).size(), 1);
-    EXPECT_TRUE(cozinha.documents[0].contains("REIMPRESSAO"));
-    EXPECT_TRUE(cozinha.documents[0].contains("120 - BATATA\r\n  1 UN\r\n"));
-    EXPECT_TRUE(bar.documents[0].contains("REIMPRESSAO"));
-    EXPECT_TRUE(bar.documents[0].contains("200 - REFRIGERANTE\r\n  1 UN\r\n"));
+    EXPECT_TRUE(cozinha.documents()[0].contains("REIMPRESSAO"));
+    EXPECT_TRUE(cozinha.documents()[0].contains("120 - BATATA\r\n  1 UN\r\n"));
+    EXPECT_TRUE(bar.documents()[0].contains("REIMPRESSAO"));
+    EXPECT_TRUE(bar.documents()[0].contains("200 - REFRIGERANTE\r\n  1 UN\r\n"));
     EXPECT_TRUE(impresso(p));
 }
 

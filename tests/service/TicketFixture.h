@@ -117,7 +117,7 @@ protected:
     static QList<QByteArray> recebidos(RawPrinterListener& printer, qsizetype esperados) {
         printer.waitFor(esperados, 3000);
         pumpEvents(50);
-        return printer.documents;
+        return printer.documents();
     }
 
     std::unique_ptr<TestDatabase> db;
