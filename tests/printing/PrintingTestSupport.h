@@ -58,7 +58,8 @@ struct PrinterBehaviour {
 // A raw printer on loopback, on a thread of its own (so that a delivery that waits for the
 // printer to close the connection, on the test's thread, gets its answer): a document is
 // what a connection sent until its sender closed it, after which the printer closes its
-// side too. Connections cut by the printer's behaviour are not documents.
+// side too. Connections cut by the printer's behaviour, and those that sent nothing, are not
+// documents.
 class RawPrinterListener {
 public:
     explicit RawPrinterListener(quint16 port = 0, PrinterBehaviour behaviour = {});
@@ -233,8 +234,9 @@ inline void RawPrinterListener::run() {
                     std::lock_guard lock(m_mutex);
                     callback = m_onDocument;
                 }
-                if (callback) callback(c.data);
-                {
+                // A connection that sent nothing (a probe) prints nothing.
+                if (callback && !c.data.isEmpty()) callback(c.data);
+                if (!c.data.isEmpty()) {
                     std::lock_guard lock(m_mutex);
                     m_documents << c.data;
                 }

@@ -47,23 +47,55 @@ protected:
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
-    // One order as the gateway writes it, through the sqlite3 shell.
+    // Statements run by the sqlite3 shell, as the gateway (or anyone) would.
+    void shell(const QString& sql) {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {databasePath()});
+        ASSERT_TRUE(shell.waitForStarted(5000));
+        shell.write(QStringLiteral(".timeout 30000\n").toUtf8() + sql.toUtf8());
+        shell.closeWriteChannel();
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
+    }
+    // One order as the gateway writes it.
     void writeOrder(int table, int lines) {
-        QString sql = QStringLiteral(".timeout 30000\nBEGIN IMMEDIATE;\n");
+        QString sql = QStringLiteral("BEGIN IMMEDIATE;\n");
         for (int i = 0; i < lines; ++i)
             sql += QStringLiteral(
                        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
                        "VALUES (%1, 1, %2, 1, 1);\n")
                        .arg(table)
                        .arg(i % 2 ? 200 : 120);
-        sql += QStringLiteral("COMMIT;\n");
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {databasePath()});
-        ASSERT_TRUE(shell.waitForStarted(5000));
-        shell.write(sql.toUtf8());
-        shell.closeWriteChannel();
-        ASSERT_TRUE(shell.waitForFinished(30000));
-        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
+        shell(sql + QStringLiteral("COMMIT;\n"));
+    }
+    // Waits until the statement's value reaches n (at most ms); the value.
+    int waitFor(TConnection& c, const QString& statement, int n, int ms = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (value(c, statement) < n && t.elapsed() < ms)
+            QThread::msleep(50);
+        return value(c, statement);
+    }
+    // Reads the log of a program started with launch(true) until it holds text (at most ms).
+    static bool logs(QProcess& p, QString& log, const QString& text, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (!log.contains(text) && t.elapsed() < ms) {
+            p.waitForReadyRead(100);
+            log += QString::fromLocal8Bit(p.readAllStandardError());
+        }
+        return log.contains(text);
+    }
+    // SIGTERM, and the program ends within 2 seconds, cleanly; how long it took.
+    static qint64 stopWithin2s(QProcess& p) {
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.waitForFinished(15000));
+        const qint64 took = t.elapsed();
+        EXPECT_LT(took, 2000) << "the stop was obeyed in " << took << " ms";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        return took;
     }
     int value(TConnection& c, const QString& statement) {
         return LookupValue(c, statement, QString(), QString(), QString(), QString(), QVariant())
@@ -127,57 +159,137 @@ TEST_F(RobustezTest, KilledAtRandomWhileOrdersArriveNothingIsLostOrDoubled) {
               0);
 }
 
-TEST_F(RobustezTest, MalformedRowsHaveTheirOutcomeAndTheGoodOnesGoThrough) {
-    const QString longNotes =
+// Each value of a row is read for what it is: a value its column cannot mean refuses the row,
+// which is set aside as written with the value in its reason, and the good rows go through.
+TEST_F(RobustezTest, ValuesAreNeverCoercedABadOneSetsItsRowAside) {
+    const QString notes =
         QStringLiteral("sem sal'; DELETE FROM vwPedidos; -- \"") + QString(10000, QLatin1Char('x'));
-    QString sql = QStringLiteral(".timeout 30000\n");
-    sql += QStringLiteral(
-        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor, Observacoes, "
-        "QdeHomens, "
-        "QdeMulheres, QdeCriancas, Cliente, Opcionais, \"Localização\") VALUES "
-        "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);\n");
-    sql += QStringLiteral(
-        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (2, 1, 777777, 1);\n");
-    sql += QStringLiteral(
-        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (4242, 1, 200, 1);\n");
-    sql += QStringLiteral(
-        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (3, 1, 200, 0);\n");
-    sql += QStringLiteral(
-        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (4, 1, 200, -2);\n");
-    sql += QStringLiteral(
-        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde) VALUES (6, 1, 200, 1e12);\n");
-    QString notes = longNotes;
-    sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, "
-                          "Observacoes) VALUES (5, 1, 200, 2, '") +
-           notes.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("');\n");
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {databasePath()});
-    ASSERT_TRUE(shell.waitForStarted(5000));
-    shell.write(sql.toUtf8());
-    shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(30000));
-    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
+    QString quoted = notes;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // Each case's row is told apart by its Cliente, which the import does not read.
+    const struct {
+        const char* columns; // Tipo, Atendimento, Produto, Qde, Vendedor, QdeHomens
+        const char* motivo;  // empty: the row is imported
+    } cases[] = {
+        {"4294967305, 3, 200, 1, 1, 0", "o tipo \"4294967305\" não é válido"},
+        {"4294967295, 3, 200, 1, 1, 0", "o tipo \"4294967295\" não é válido"},
+        {"-1, 3, 200, 1, 1, 0", "o tipo \"-1\" não é válido"},
+        {"1, 'mesa5', 200, 1, 1, 0", "o atendimento \"mesa5\" não é válido"},
+        {"1, -3, 200, 1, 1, 0", "o atendimento \"-3\" não é válido"},
+        {"1, 5.6, 200, 1, 1, 0", "o atendimento \"5.6\" não é válido"},
+        {"1, 3, 110.7, 1, 1, 0", "o produto \"110.7\" não é válido"},
+        {"1, 3, NULL, 1, 1, 0", "o produto não foi informado"},
+        {"1, 3, 777777, 1, 1, 0", "o produto \"777777\" não está cadastrado"},
+        {"1, 3, 200, 1, 4242, 0", "o garçom \"4242\" não está cadastrado"},
+        {"1, 3, 200, 1e-300, 1, 0", "a quantidade \"1e-300\" não é válida"},
+        {"1, 3, 200, 0.0001, 1, 0", "a quantidade \"0.0001\" não é válida"},
+        {"1, 3, 200, 100000, 1, 0", "a quantidade \"100000\" não é válida"},
+        {"1, 3, 200, 1e12, 1, 0", "a quantidade \"1000000000000\" não é válida"},
+        {"1, 3, 200, 0, 1, 0", "a quantidade \"0\" não é válida"},
+        {"1, 3, 200, -2, 1, 0", "a quantidade \"-2\" não é válida"},
+        {"1, 3, 200, NULL, 1, 0", "a quantidade não foi informada"},
+        {"1, 3, 200, 'dois', 1, 0", "a quantidade \"dois\" não é válida"},
+        {"1, 3, 200, 1, 1, 300", "a quantidade de pessoas \"300\" não é válida"},
+        {"1, 3, 110, 1.125, 1, 2", ""},
+        {"1, 3, 200, 99999, 1, 0", ""},
+        {"NULL, NULL, 200, 2, NULL, NULL", ""}, // NULL: item, counter, no waiter, no guests
+    };
+    QString sql = QStringLiteral("BEGIN IMMEDIATE;\n");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Tipo, Atendimento, Produto, Qde, "
+                              "Vendedor, QdeHomens, Cliente) VALUES (%1, 'caso%2');\n")
+                   .arg(QLatin1String(cases[i].columns))
+                   .arg(i);
+    // A row of another kind stays; notes are kept whole and as written, even a NUL in them,
+    // and a line break in them makes no line of the log.
+    sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Tipo, Atendimento, Produto, Qde) VALUES "
+                          "(10, 3, 200, 1);\n");
+    sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Tipo, Atendimento, Produto, Qde, "
+                          "Observacoes) VALUES (1, 5, 200, 2, '") +
+           quoted + QStringLiteral("');\n");
+    sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Tipo, Atendimento, Produto, Qde, "
+                          "Observacoes) VALUES (1, 6, 200, 1, 'x' || char(10) || "
+                          "'2026-12-21 12:00:00 Serviço parado.');\n");
+    sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Tipo, Atendimento, Produto, Qde, "
+                          "Observacoes) VALUES (1, 7, 200, 1, 'sem' || char(0) || ' gelo');\n");
+    shell(sql + QStringLiteral("COMMIT;\n"));
 
-    auto service = launch();
+    auto service = launch(true);
     auto db = openDatabase();
-    QElapsedTimer t;
-    t.start();
-    while (value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos")) == 0 && t.elapsed() < 30000)
-        QThread::msleep(100);
-    QThread::msleep(500);
-    ::kill(pid_t(service->processId()), SIGTERM);
-    ASSERT_TRUE(service->waitForFinished(15000));
-    EXPECT_EQ(service->exitCode(), 0) << "no crash";
+    EXPECT_EQ(waitFor(*db, QStringLiteral("SELECT 4 - COUNT(*) FROM Remoto_Pedidos"), 3), 3);
+    QString log;
+    logs(*service, log, QStringLiteral("Ciclo de importação executado."));
+    stopWithin2s(*service);
+    log += QString::fromLocal8Bit(service->readAllStandardError());
 
-    // The good row went through with its notes cut and stored as written; the bad ones stay.
-    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidosProdutos")), 1);
-    EXPECT_EQ(LookupValue(*db, QStringLiteral("SELECT Observacoes FROM vwPedidosProdutos"),
-                          QString(), QString(), QString(), QString(), QVariant())
-                  .toString(),
-              longNotes.left(255));
-    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")), 6);
-    EXPECT_EQ(
-        value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos WHERE Atendimento = 5")), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString motivo = LookupValue(*db,
+                                           QStringLiteral("SELECT Motivo FROM vwLinhasRecusadas "
+                                                          "WHERE Cliente = 'caso%1'")
+                                               .arg(i),
+                                           QString(), QString(), QString(), QString(), QVariant())
+                                   .toString();
+        EXPECT_EQ(motivo.toStdString(), cases[i].motivo) << cases[i].columns;
+    }
+    // The good rows of table 3 made one order, with exactly their quantities.
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos P JOIN vwLancamentos L "
+                                        "ON L.LancamentoID = P.LancamentoID WHERE "
+                                        "L.Atendimento = 3")),
+              1);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidosProdutos WHERE "
+                                        "(ProdutoID = 110 AND QDE = 1.125) OR (ProdutoID = 200 "
+                                        "AND QDE = 99999)")),
+              2);
+    // The row of another kind is where it was.
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos WHERE Tipo = 10")), 1);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")), 1);
+
+    const auto notesOf = [&](int table) {
+        return LookupValue(*db,
+                           QStringLiteral("SELECT I.Observacoes FROM vwPedidosProdutos I JOIN "
+                                          "vwPedidos P ON P.PedidoID = I.PedidoID JOIN "
+                                          "vwLancamentos L ON L.LancamentoID = P.LancamentoID "
+                                          "WHERE L.Atendimento = %1")
+                               .arg(table),
+                           QString(), QString(), QString(), QString(), QVariant())
+            .toString();
+    };
+    EXPECT_EQ(notesOf(5), notes.left(255));
+    EXPECT_EQ(notesOf(7), QStringLiteral("sem") + QChar(0) + QStringLiteral(" gelo"));
+    for (const QString& line : log.split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.endsWith(QLatin1String("Serviço parado."))) << line.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("x\\n2026-12-21 12:00:00 Serviço parado.")))
+        << log.toStdString();
+}
+
+// A bad row of a table does not hold the table's later orders.
+TEST_F(RobustezTest, ABadRowForATableHoldsNoneOfItsLaterOrders) {
+    auto service = launch(true);
+    auto db = openDatabase();
+    shell(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
+                         "VALUES (5, 1, 200, -1, 1);\n"));
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM vwLinhasRecusadas");
+    ASSERT_EQ(waitFor(*db, stored, 1), 1);
+    writeOrder(5, 2);
+    const QString orders =
+        QStringLiteral("SELECT COUNT(*) FROM vwPedidos P JOIN vwLancamentos L ON L.LancamentoID "
+                       "= P.LancamentoID WHERE L.Atendimento = 5");
+    EXPECT_EQ(waitFor(*db, orders, 1), 1);
+    writeOrder(5, 1);
+    EXPECT_EQ(waitFor(*db, orders, 2), 2);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")), 0);
+
+    // The bad row is set aside as written, and the log named it.
+    EXPECT_EQ(value(*db, stored), 1);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwLinhasRecusadas WHERE "
+                                        "Atendimento = 5 AND Qde = -1 AND Situacao = 0")),
+              1);
+    QString log;
+    EXPECT_TRUE(logs(*service, log,
+                     QStringLiteral("Item recusado: 200 REFRIGERANTE LATA (a quantidade \"-1\" "
+                                    "não é válida)")))
+        << log.toStdString();
+    stopWithin2s(*service);
 }
 
 TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {

@@ -96,26 +96,27 @@ TEST_F(TicketDeliveryTest, ARefusedTicketWaitsForItsPrinterAndIsPrintedOnceAsARe
     EXPECT_EQ(pendentes[0].ProximaTentativa, depois(clock.now(), 20000));
     EXPECT_EQ(pendentes[1].ProximaTentativa, pendentes[0].ProximaTentativa);
 
-    // The program restarts; the printer comes back, but the pause is not over yet.
+    // The program restarts and the printer comes back: probed on the next cycle, it answers,
+    // and its kept tickets go at once, as reprints, though their pause is not over.
     restart();
     RawPrinterListener cozinha(porta);
     ASSERT_TRUE(cozinha.listening());
     ciclo();
-    EXPECT_TRUE(recebidos(cozinha, 0).isEmpty());
-
-    // The pause over, a new order comes: the kept tickets go first, as reprints.
-    clock.advanceMs(20000);
-    pedido(7, 120, 1);
-    ciclo();
-    const qint64 terceiro = ultimoPedido();
-    const QList<QByteArray> tickets = recebidos(cozinha, 3);
-    ASSERT_EQ(tickets.size(), 3);
+    QList<QByteArray> tickets = recebidos(cozinha, 2);
+    ASSERT_EQ(tickets.size(), 2);
     const QByteArray reimpressao =
         QByteArray(40, '-') + "\r\n************* REIMPRESSAO **************\r\n";
     EXPECT_TRUE(tickets[0].startsWith(reimpressao));
     EXPECT_TRUE(tickets[0].contains("MS: 05 (10.000)                   00.001\r\n"));
     EXPECT_TRUE(tickets[1].startsWith(reimpressao));
     EXPECT_TRUE(tickets[1].contains("00.002\r\n"));
+
+    // A new order's ticket is a first print.
+    pedido(7, 120, 1);
+    ciclo();
+    const qint64 terceiro = ultimoPedido();
+    tickets = recebidos(cozinha, 3);
+    ASSERT_EQ(tickets.size(), 3);
     EXPECT_FALSE(tickets[2].contains("REIMPRESSAO"));
     EXPECT_TRUE(tickets[2].contains("00.003\r\n"));
     for (const qint64 p : {primeiro, segundo, terceiro})

@@ -54,7 +54,7 @@ protected:
     // The program as it starts: its importer with the ticket hook, its service.
     void start() {
         importacao = std::make_unique<TImportacaoDePedidos>();
-        importacao->setImpressao(ImprimirProducaoDoPedido);
+        importacao->setImprimeProducao(true);
         servico = std::make_unique<TServicoPedidos>([](TServicoPedidos&) {}, lista);
     }
     void stop() {
