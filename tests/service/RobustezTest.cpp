@@ -1,23 +1,16 @@
 // The program as a shop meets it on a bad day: killed at any moment while the terminals
 // keep writing, with rows written by a client nobody here wrote (the sqlite3 shell).
-#include "Lib/Db/Funcoes.h"
-#include "tests/support/SessionFixture.h"
+#include "tests/service/ProgramFixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
-
-#include <csignal>
 
 namespace {
 
-class RobustezTest : public SessionFixture {
+class RobustezTest : public ProgramTest {
 protected:
-    RobustezTest() { withDemo = true; }
     void SetUp() override {
-        SessionFixture::SetUp();
+        ProgramTest::SetUp();
         // The station's printers write into its own folder.
         auto db = openDatabase();
         ExecuteSQL(*db, QStringLiteral(
@@ -33,73 +26,6 @@ protected:
             if (f.open(QIODevice::ReadOnly)) n += int(f.readAll().count("=== Quirel"));
         }
         return n;
-    }
-
-    // With logged = true the log lines are kept for the test to read (readAllStandardError).
-    std::unique_ptr<QProcess> launch(bool logged = false) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(logged ? QProcess::SeparateChannels
-                                        : QProcess::ForwardedErrorChannel);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
-        args << logonArguments();
-        p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
-        return p;
-    }
-    // Statements run by the sqlite3 shell, as the gateway (or anyone) would.
-    void shell(const QString& sql) {
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {databasePath()});
-        ASSERT_TRUE(shell.waitForStarted(5000));
-        shell.write(QStringLiteral(".timeout 30000\n").toUtf8() + sql.toUtf8());
-        shell.closeWriteChannel();
-        ASSERT_TRUE(shell.waitForFinished(30000));
-        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().constData();
-    }
-    // One order as the gateway writes it.
-    void writeOrder(int table, int lines) {
-        QString sql = QStringLiteral("BEGIN IMMEDIATE;\n");
-        for (int i = 0; i < lines; ++i)
-            sql += QStringLiteral(
-                       "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
-                       "VALUES (%1, 1, %2, 1, 1);\n")
-                       .arg(table)
-                       .arg(i % 2 ? 200 : 120);
-        shell(sql + QStringLiteral("COMMIT;\n"));
-    }
-    // Waits until the statement's value reaches n (at most ms); the value.
-    int waitFor(TConnection& c, const QString& statement, int n, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (value(c, statement) < n && t.elapsed() < ms)
-            QThread::msleep(50);
-        return value(c, statement);
-    }
-    // Reads the log of a program started with launch(true) until it holds text (at most ms).
-    static bool logs(QProcess& p, QString& log, const QString& text, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        while (!log.contains(text) && t.elapsed() < ms) {
-            p.waitForReadyRead(100);
-            log += QString::fromLocal8Bit(p.readAllStandardError());
-        }
-        return log.contains(text);
-    }
-    // SIGTERM, and the program ends within 2 seconds, cleanly; how long it took.
-    static qint64 stopWithin2s(QProcess& p) {
-        QElapsedTimer t;
-        t.start();
-        ::kill(pid_t(p.processId()), SIGTERM);
-        EXPECT_TRUE(p.waitForFinished(15000));
-        const qint64 took = t.elapsed();
-        EXPECT_LT(took, 2000) << "the stop was obeyed in " << took << " ms";
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        return took;
-    }
-    int value(TConnection& c, const QString& statement) {
-        return LookupValue(c, statement, QString(), QString(), QString(), QString(), QVariant())
-            .toInt();
     }
 };
 
