@@ -27,6 +27,9 @@ constexpr qint64 ReservaMs = 300000;
 constexpr qint64 SondagemMs = 2000;
 // How long a probe's answer is waited for at once; a slower one is asked again next time.
 constexpr int EsperaDaSondaMs = 20;
+// How long a new ticket lets the older tickets of its printer go first; those still waiting
+// then go a slice at a time between the cycles, and the new one behind them.
+constexpr qint64 AntesDoNovoMs = 100;
 // Orders named in the line that says a printer is not printing.
 constexpr int PedidosNomeados = 10;
 const QString Reimpressao = QStringLiteral(" (reimpressão)");
@@ -136,7 +139,7 @@ bool TEntregaDeTickets::Entregar(const TTicketAEntregar& ticket, TTextPrinter* p
     std::optional<Pausa> pausa = pausaDe(ticket.ImpressoraID);
     if (pausa && pausa->proxima <= Clock::Now()) {
         // The older tickets of the printer go first.
-        entregarImpressora(ticket.ImpressoraID, QDeadlineTimer(FatiaMs));
+        entregarImpressora(ticket.ImpressoraID, QDeadlineTimer(AntesDoNovoMs));
         pausa = pausaDe(ticket.ImpressoraID);
     }
     if (pausa) {

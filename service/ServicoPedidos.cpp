@@ -2,8 +2,6 @@
 
 #include "Lib/Db/Funcoes.h"
 #include "platform/Clock.h"
-#include "platform/Errors.h"
-#include "platform/UserInterface.h"
 #include "service/FuncoesTerminal.h"
 #include "service/ImporterLock.h"
 
@@ -64,48 +62,13 @@ void TServicoPedidos::runCycle() {
         m_cycle(*this);
     } catch (...) {
         restore();
-        reportFailure(std::current_exception());
+        m_falhas.Falhou(std::current_exception());
         return;
     }
     restore();
-    m_lastFailure.clear();
-    if (m_databaseBusy)
-        UserInterface::Log(
-            QStringLiteral("O banco de dados foi liberado pelo outro programa: a importação "
-                           "continua."));
-    m_databaseBusy = false;
+    m_falhas.Funcionou();
     Q_EMIT cycleRan();
     if (m_continuar && !m_closing) Q_EMIT continueSoon();
-}
-
-void TServicoPedidos::reportFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const EDatabaseError& e) {
-        if (e.fault() == EDatabaseError::Fault::Busy) {
-            // Nothing failed: the next cycles try again.
-            if (!m_databaseBusy)
-                UserInterface::Log(QStringLiteral("O banco de dados está em uso por outro "
-                                                  "programa: aguardando."));
-            m_databaseBusy = true;
-            return;
-        }
-        if (e.message() == m_lastFailure) return;
-        m_lastFailure = e.message();
-        if (e.fault() == EDatabaseError::Fault::Damaged)
-            throw EDatabaseError(
-                e.message() + QStringLiteral(" Restaure a última cópia de segurança do banco de "
-                                             "dados (ou chame o suporte). A importação continua "
-                                             "tentando, sem repetir este aviso."),
-                e.fault());
-        throw;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const EError& e) {
-        if (e.message() == m_lastFailure) return;
-        m_lastFailure = e.message();
-        throw;
-    }
 }
 
 void TServicoPedidos::Iniciar() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "service/RelatoDeFalhas.h"
 
 #include <QObject>
 #include <QStringList>
-#include <exception>
 #include <functional>
 
 class TImporterLock;
@@ -86,8 +86,6 @@ Q_SIGNALS:
 
 private:
     void runCycle();
-    // What a failed cycle raised: said when it is new, then kept quiet.
-    void reportFailure(std::exception_ptr failure);
 
     TCycle m_cycle;
     TListaPedidos* m_lista;
@@ -101,6 +99,5 @@ private:
     bool m_closing = false;
     bool m_busyNoticed = false;
     bool m_continuar = false;
-    QString m_lastFailure;       // the failure of the last cycles, already said
-    bool m_databaseBusy = false; // the last cycle waited for another program
+    TRelatoDeFalhas m_falhas{QStringLiteral("importação")};
 };

@@ -17,11 +17,16 @@ class ProgramTest : public SessionFixture {
 protected:
     ProgramTest() { withDemo = true; }
 
-    // With logged = true the log lines are kept for the test to read (readAllStandardError).
-    std::unique_ptr<QProcess> launch(bool logged = false, const QStringList& extra = {}) {
+    // Where the program's log goes: to the test's own, to the test to read (and it must
+    // read it, or the program waits for it: see logs), or to the file quirel.log of the
+    // station's folder.
+    enum class Log { Forwarded, Read, File };
+    std::unique_ptr<QProcess> launch(Log log = Log::Forwarded, const QStringList& extra = {}) {
         auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(logged ? QProcess::SeparateChannels
-                                        : QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(log == Log::Forwarded ? QProcess::ForwardedErrorChannel
+                                                       : QProcess::SeparateChannels);
+        if (log == Log::File)
+            p->setStandardErrorFile(dir.filePath(QStringLiteral("quirel.log")), QIODevice::Append);
         p->setStandardOutputFile(QProcess::nullDevice());
         QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
         args << logonArguments() << extra;
@@ -58,7 +63,7 @@ protected:
             QThread::msleep(50);
         return value(c, statement);
     }
-    // Reads the log of a program started with launch(true) until it holds text (at most ms).
+    // Reads the log of a program started with Log::Read until it holds text (at most ms).
     static bool logs(QProcess& p, QString& log, const QString& text, int ms = 20000) {
         QElapsedTimer t;
         t.start();

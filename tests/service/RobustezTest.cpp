@@ -140,7 +140,7 @@ TEST_F(RobustezTest, ValuesAreNeverCoercedABadOneSetsItsRowAside) {
                           "Observacoes) VALUES (1, 7, 200, 1, 'sem' || char(0) || ' gelo');\n");
     shell(sql + QStringLiteral("COMMIT;\n"));
 
-    auto service = launch(true);
+    auto service = launch(Log::Read);
     auto db = openDatabase();
     EXPECT_EQ(waitFor(*db, QStringLiteral("SELECT 4 - COUNT(*) FROM Remoto_Pedidos"), 3), 3);
     QString log;
@@ -190,7 +190,7 @@ TEST_F(RobustezTest, ValuesAreNeverCoercedABadOneSetsItsRowAside) {
 
 // A bad row of a table does not hold the table's later orders.
 TEST_F(RobustezTest, ABadRowForATableHoldsNoneOfItsLaterOrders) {
-    auto service = launch(true);
+    auto service = launch(Log::Read);
     auto db = openDatabase();
     shell(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
                          "VALUES (5, 1, 200, -1, 1);\n"));
@@ -219,7 +219,7 @@ TEST_F(RobustezTest, ABadRowForATableHoldsNoneOfItsLaterOrders) {
 }
 
 TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {
-    auto service = launch(true);
+    auto service = launch(Log::Read);
     auto db = openDatabase();
     writeOrder(7, 2);
     QElapsedTimer t;
@@ -266,7 +266,7 @@ TEST_F(RobustezTest, ADatabaseLockedForAWhileDelaysTheImportOnly) {
 }
 
 TEST_F(RobustezTest, ADatabaseFilePutAsideStopsTheImportUntilItIsBack) {
-    auto service = launch(true);
+    auto service = launch(Log::Read);
     auto db = openDatabase();
     const auto orders = [&] {
         return value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos"));
@@ -306,4 +306,44 @@ TEST_F(RobustezTest, ADatabaseFilePutAsideStopsTheImportUntilItIsBack) {
     log += QString::fromLocal8Bit(service->readAllStandardError());
     EXPECT_TRUE(log.contains(QStringLiteral("voltou"))) << log.toStdString();
     EXPECT_EQ(service->exitCode(), 0);
+}
+
+// A stop is obeyed within two seconds in any state: here while another program holds the
+// database for writing and an order waits for it.
+TEST_F(RobustezTest, AStopIsObeyedWhileAnotherProgramHoldsTheDatabase) {
+    auto service = launch(Log::Read);
+    QString log;
+    ASSERT_TRUE(logs(*service, log, QStringLiteral("Serviço iniciado.")));
+    writeOrder(7, 1);
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {databasePath()});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    holder.write(".timeout 30000\nBEGIN IMMEDIATE;\nSELECT 1;\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(logs(*service, log, QStringLiteral("em uso por outro programa: aguardando")))
+        << log.toStdString();
+    // The loop stays alive: the cycles keep coming (and waiting a moment each).
+    stopWithin2s(*service);
+    holder.write("COMMIT;\n");
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(10000));
+}
+
+// ...and while a backlog of 100,000 rows (80 orders' worth) is being imported.
+TEST_F(RobustezTest, AStopIsObeyedDuringAHundredThousandRowBacklog) {
+    shell(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                         "< 100000)\n"
+                         "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
+                         "SELECT 1 + i % 10, 1 + (i / 10) % 8, CASE WHEN i % 2 THEN 200 ELSE 120 "
+                         "END, 1, 1 FROM n;\n"));
+    auto service = launch(Log::File);
+    auto db = openDatabase();
+    ASSERT_GE(waitFor(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos"), 1, 60000), 1);
+    stopWithin2s(*service);
+    // Whatever was not imported is still there, and nothing is half-imported.
+    EXPECT_GT(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")), 0);
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")) +
+                  value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidosProdutos WHERE "
+                                            "SubItem = 0")),
+              100000);
 }

@@ -5,6 +5,7 @@
 #include "tests/service/ProgramFixture.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <atomic>
 #include <map>
 
@@ -79,7 +80,7 @@ class ImpressoraComDefeito : public TicketProgramTest,
 
 TEST_P(ImpressoraComDefeito, EveryTicketArrivesOnceAfterwardsAndSaysSoWhenSentAgain) {
     cozinha->setBehaviour(GetParam().comportamento);
-    auto service = launch(true);
+    auto service = launch(Log::Read);
     QString sql = QStringLiteral("BEGIN;\n");
     for (int mesa = 1; mesa <= 3; ++mesa)
         sql += QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, "
@@ -182,7 +183,7 @@ TEST_F(TicketProgramTest, APrinterBackAfterFailuresGetsItsTicketsWithinSeconds) 
         porta = fechada.port();
     }
     configura(Cozinha, porta);
-    auto service = launch(true);
+    auto service = launch(Log::Read);
     writeOrder(1, 1);
     QString log;
     ASSERT_TRUE(
@@ -225,4 +226,46 @@ TEST_F(TicketProgramTest, ARestartPrintsNoStayTimeCharge) {
     stopWithin2s(*service);
     EXPECT_EQ(cozinha->documents().size(), 1);
     EXPECT_EQ(value(*db, QStringLiteral("SELECT Status FROM vwPedidos WHERE PedidoID = 10001")), 0);
+}
+
+// A printer back with thousands of kept tickets gets them a slice at a time between the
+// import cycles: orders keep coming through meanwhile, and a stop is obeyed within two
+// seconds.
+TEST_F(TicketProgramTest, ThousandsOfKeptTicketsDrainWithoutHoldingTheImport) {
+    constexpr int Guardados = 3000;
+    shell(QStringLiteral(
+              "BEGIN;\n"
+              "INSERT INTO vwLancamentos (LancamentoID, Tipo, Atendimento, UnidadeID, "
+              "HistoricoID) VALUES (20000, 17, 9, 1, '10101');\n"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+              "INSERT INTO vwPedidos (PedidoID, LancamentoID, Natureza, UnidadeID) SELECT "
+              "50000 + i, 20000, -1, 1 FROM n;\n"
+              "INSERT INTO vwImpressoesPendentes (PedidoID, ImpressoraID, ImpressoraNome, "
+              "Configuracao, Titulo, Copias, Documento, Tentativas, ProximaTentativa) SELECT "
+              "PedidoID, 1, 'COZINHA', 'socket://127.0.0.1:%2;COLUNAS=40;WAIT=1', 'Produção', 1, "
+              "CAST('ticket ' || PedidoID || char(13, 10) AS BLOB), 3, '2026-01-01 00:00:00.000' "
+              "FROM vwPedidos;\n"
+              "COMMIT;\n")
+              .arg(Guardados)
+              .arg(cozinha->port()));
+    auto service = launch(Log::File);
+    ASSERT_TRUE(cozinha->waitFor(50, 20000));
+
+    // An order comes while most of them are still waiting: it is posted and printed without
+    // waiting for the rest.
+    auto db = openDatabase();
+    shell(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) "
+                         "VALUES (5, 1, 200, 1, 1);\n"));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(bar->waitFor(1, 20000));
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_GT(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwImpressoesPendentes")), 0)
+        << "the kept tickets were all sent before the order came through";
+    stopWithin2s(*service);
+    // What was sent is no longer kept, and went once.
+    const QList<QByteArray> enviados = cozinha->documents();
+    EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwImpressoesPendentes")),
+              Guardados - enviados.size());
+    EXPECT_EQ(QSet<QByteArray>(enviados.begin(), enviados.end()).size(), enviados.size());
 }
