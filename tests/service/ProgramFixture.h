@@ -28,6 +28,7 @@ protected:
         if (log == Log::File)
             p->setStandardErrorFile(dir.filePath(QStringLiteral("quirel.log")), QIODevice::Append);
         p->setStandardOutputFile(QProcess::nullDevice());
+        p->setProcessEnvironment(environment);
         QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
         args << logonArguments() << extra;
         p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
@@ -55,6 +56,9 @@ protected:
                        .arg(i % 2 ? 200 : 120);
         shell(sql + QStringLiteral("COMMIT;\n"));
     }
+    // The program's environment.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
     // Waits until the statement's value reaches n (at most ms); the value.
     int waitFor(TConnection& c, const QString& statement, int n, int ms = 30000) {
         QElapsedTimer t;

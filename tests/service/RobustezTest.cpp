@@ -2,6 +2,7 @@
 // keep writing, with rows written by a client nobody here wrote (the sqlite3 shell).
 #include "tests/service/ProgramFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -346,4 +347,47 @@ TEST_F(RobustezTest, AStopIsObeyedDuringAHundredThousandRowBacklog) {
                   value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidosProdutos WHERE "
                                             "SubItem = 0")),
               100000);
+}
+
+// A database found damaged while the service runs is reported once, with what to do, and the
+// cycles go on trying quietly; no diagnostic file is written unless /D asks for them.
+TEST_F(RobustezTest, ADamagedDatabaseIsReportedOnceAndWritesNoFilesUnlessAsked) {
+    int root = 0, pageSize = 0;
+    {
+        auto db = openDatabase();
+        root = value(*db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = "
+                                         "'Remoto_Pedidos'"));
+        pageSize = value(*db, QStringLiteral("PRAGMA page_size"));
+    }
+    ASSERT_GT(root, 1);
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+        file.write(QByteArray(pageSize, '\xff'));
+    }
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    const auto diagnostics = [&] {
+        return QDir(temp).entryList({QStringLiteral("~qv_*.txt")}, QDir::Files).size();
+    };
+
+    auto service = launch(Log::Read);
+    QString log;
+    ASSERT_TRUE(logs(*service, log, QStringLiteral("está danificado"))) << log.toStdString();
+    // Two more cycles fail the same way.
+    logs(*service, log, QStringLiteral("nunca"), 7000);
+    stopWithin2s(*service);
+    log += QString::fromLocal8Bit(service->readAllStandardError());
+    EXPECT_EQ(log.count(QStringLiteral("está danificado")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Restaure a última cópia de segurança")));
+    EXPECT_EQ(diagnostics(), 0);
+
+    // With /D each failing statement is written down, as asked.
+    service = launch(Log::Read, {QStringLiteral("/D")});
+    log.clear();
+    ASSERT_TRUE(logs(*service, log, QStringLiteral("está danificado"))) << log.toStdString();
+    stopWithin2s(*service);
+    EXPECT_GT(diagnostics(), 0);
 }
