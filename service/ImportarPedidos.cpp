@@ -7,6 +7,7 @@
 #include "printing/EntregasPendentes.h"
 #include "printing/PedidoProducao.h"
 #include "service/ImportacaoDePedidos.h"
+#include "service/Limpeza.h"
 #include "service/ServicoPedidos.h"
 
 namespace {
@@ -56,6 +57,7 @@ void ImportarPedidos(TServicoPedidos& servico) {
     }
     Importacao().Importar(servico);
     // Tickets that could not be delivered are tried again, with a growing pause per printer,
-    // a slice at a time.
+    // a slice at a time; and what is kept only for a while goes when its time is over.
     if (EntregarPendentes()) servico.ContinuarLogo();
+    if (LimparRegistrosAntigos()) servico.ContinuarLogo();
 }
