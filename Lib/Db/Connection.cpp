@@ -20,10 +20,13 @@
 #include <QSqlRecord>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +251,32 @@ int TConnection::dialect() const {
     return dlOther;
 }
 
+namespace {
+// The engine opens a file it may not write for reading only, and then fails on the first
+// write with a message about something else: say at once what is wrong. The folder must take
+// the files the engine writes beside the database (its write-ahead log), unless they are
+// there already for this user to write.
+void requireWritable(const QString& path) {
+    const auto writable = [](const QString& file) {
+        return ::access(QFile::encodeName(file).constData(), W_OK) == 0;
+    };
+    const bool logFiles =
+        writable(path + QStringLiteral("-wal")) && writable(path + QStringLiteral("-shm"));
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString& what : {path, folder}) {
+        if (writable(what) || (what == folder && logFiles)) continue;
+        const int error = errno;
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, o banco de dados \"%1\" está somente para leitura: este "
+                           "usuário não pode alterar %2 \"%3\" (%4). Verifique as permissões do "
+                           "arquivo e da pasta.")
+                .arg(path, what == path ? QStringLiteral("o arquivo") : QStringLiteral("a pasta"),
+                     what, QString::fromLocal8Bit(std::strerror(error))),
+            EDatabaseError::Fault::ReadOnly);
+    }
+}
+} // namespace
+
 void TConnection::open() {
     if (connected()) return;
     if (m_connectionString.trimmed().isEmpty())
@@ -267,7 +296,10 @@ void TConnection::open() {
         if (m_spec.databaseName.isEmpty())
             throw EDatabaseError(QStringLiteral(
                 "Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
-        if (!QFileInfo::exists(m_spec.databaseName)) createSqliteDatabase();
+        if (!QFileInfo::exists(m_spec.databaseName))
+            createSqliteDatabase();
+        else
+            requireWritable(m_spec.databaseName);
     }
     forgetPrepared();
     if (!m_db.isValid()) m_db = QSqlDatabase::addDatabase(m_spec.driver, m_connectionName);
@@ -314,15 +346,8 @@ void TConnection::configureSqlite() {
         throw EDatabaseError(
             QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-        char* error = nullptr;
-        if (sqlite3_exec(h, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(error ? error : "");
-            sqlite3_free(error);
-            throw EDatabaseError(
-                QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: ") + text);
-        }
-    }
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+        if (sqlite3_exec(h, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) throw SqliteError(h);
     sqlite3_busy_handler(h, &TConnection::busyWait, this);
 }
 

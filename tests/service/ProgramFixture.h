@@ -13,9 +13,9 @@
 #include <csignal>
 #include <memory>
 
-class ProgramTest : public SessionFixture {
+class RealProgramTest : public SessionFixture {
 protected:
-    ProgramTest() { withDemo = true; }
+    RealProgramTest() { withDemo = true; }
 
     // Where the program's log goes: to the test's own, to the test to read (and it must
     // read it, or the program waits for it: see logs), or to the file quirel.log of the

@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-class RobustezTest : public ProgramTest {
+class RobustezTest : public RealProgramTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        RealProgramTest::SetUp();
         // The station's printers write into its own folder.
         auto db = openDatabase();
         ExecuteSQL(*db, QStringLiteral(
@@ -390,4 +393,32 @@ TEST_F(RobustezTest, ADamagedDatabaseIsReportedOnceAndWritesNoFilesUnlessAsked) 
     ASSERT_TRUE(logs(*service, log, QStringLiteral("está danificado"))) << log.toStdString();
     stopWithin2s(*service);
     EXPECT_GT(diagnostics(), 0);
+}
+
+// A database file the program may not write says so at the start, by its name.
+TEST_F(RobustezTest, AReadOnlyDatabaseSaysSoAtTheStart) {
+    const QByteArray path = QFile::encodeName(databasePath());
+    // The superuser writes any file, except one made immutable.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), databasePath()});
+        if (!chattr.waitForFinished(5000) || chattr.exitCode() != 0)
+            GTEST_SKIP() << "chattr +i não é possível aqui";
+    } else {
+        ASSERT_EQ(::chmod(path.constData(), 0444), 0);
+    }
+    auto service = launch(Log::Read);
+    const bool ended = service->waitForFinished(20000);
+    const QString log = QString::fromLocal8Bit(service->readAllStandardError());
+    if (root)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), databasePath()});
+    else
+        ::chmod(path.constData(), 0644);
+    ASSERT_TRUE(ended);
+    EXPECT_NE(service->exitCode(), 0);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("o banco de dados \"%1\" está somente para leitura").arg(databasePath())))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("unable to open database file")));
 }

@@ -33,13 +33,13 @@ std::map<QString, std::pair<int, int>> copias(const RawPrinterListener& printer)
     return porPedido;
 }
 
-class TicketProgramTest : public ProgramTest {
+class TicketProgramTest : public RealProgramTest {
 protected:
     static constexpr int Cozinha = 1;
     static constexpr int Bar = 2;
 
     void SetUp() override {
-        ProgramTest::SetUp();
+        RealProgramTest::SetUp();
         cozinha = std::make_unique<RawPrinterListener>();
         bar = std::make_unique<RawPrinterListener>();
         configura(Cozinha, cozinha->port());
