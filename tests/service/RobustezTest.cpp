@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,14 +25,32 @@ protected:
                             "'.prn;DRIVER=EPSON_POS;COLUNAS=42'")
                             .arg(dir.path()));
     }
-    // The tickets printed so far, by their footer line.
-    int ticketsPrinted() const {
-        int n = 0;
+    // What the printers' files hold: each document starts with the model's reset code; a
+    // complete one ends with the footer. By printer and order number, the complete copies
+    // printed as such and those that say they are reprints.
+    struct Impressos {
+        int completos = 0;
+        std::map<std::pair<QString, QString>, std::pair<int, int>> copias;
+    };
+    Impressos printed() const {
+        static const QRegularExpression numero(QStringLiteral("(\\d\\d\\.\\d\\d\\d)[\x1b\r]"));
+        Impressos impressos;
         for (const char* name : {"COZINHA.prn", "BAR.prn"}) {
             QFile f(dir.filePath(QLatin1String(name)));
-            if (f.open(QIODevice::ReadOnly)) n += int(f.readAll().count("=== Quirel"));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray todos = f.readAll();
+            for (qsizetype at = todos.indexOf("\x1b@"); at >= 0;) {
+                const qsizetype next = todos.indexOf("\x1b@", at + 2);
+                const QByteArray documento = todos.mid(at, next < 0 ? -1 : next - at);
+                at = next;
+                if (!documento.contains("=== Quirel")) continue;
+                ++impressos.completos;
+                auto& c = impressos.copias[{
+                    QLatin1String(name), numero.match(QString::fromLatin1(documento)).captured(1)}];
+                (documento.contains("REIMPRESSAO") ? c.second : c.first) += 1;
+            }
         }
-        return n;
+        return impressos;
     }
 };
 
@@ -73,15 +94,27 @@ TEST_F(RobustezTest, KilledAtRandomWhileOrdersArriveNothingIsLostOrDoubled) {
                              "(SELECT 1 FROM vwPedidosProdutos I WHERE I.PedidoID = P.PedidoID)")),
               0);
     // Every order's tickets reached their printers and the order is marked printed. A kill
-    // between a printer taking a ticket and the mark being written can print it once more.
+    // between a printer taking a ticket and its record being written prints it once more, as
+    // a reprint.
     const int expected =
         value(*db, QStringLiteral("SELECT SUM(N) FROM (SELECT COUNT(DISTINCT SetorID) N FROM "
                                   "vwPedidosProdutos WHERE SubItem = 0 GROUP BY PedidoID)"));
     EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwPedidos WHERE (Status & 512) = 0")),
               0);
     EXPECT_EQ(value(*db, QStringLiteral("SELECT COUNT(*) FROM vwImpressoesPendentes")), 0);
-    EXPECT_GE(ticketsPrinted(), expected);
-    EXPECT_LE(ticketsPrinted(), expected + 8);
+    const Impressos impressos = printed();
+    EXPECT_GE(impressos.completos, expected);
+    EXPECT_LE(impressos.completos, expected + 8);
+    // A ticket printed again says it is a reprint: no printer has two plain copies of one.
+    int duasVezes = 0, semMarca = 0;
+    for (const auto& [ticket, copias] : impressos.copias) {
+        if (copias.first + copias.second > 1) ++duasVezes;
+        if (copias.first > 1) ++semMarca;
+    }
+    std::fprintf(stderr, "Tickets impressos duas vezes: %d (%d sem a marca de reimpressão).\n",
+                 duasVezes, semMarca);
+    EXPECT_EQ(semMarca, 0);
+    EXPECT_EQ(int(impressos.copias.size()), expected);
     // At most one open sale per table, however often the service died while opening one.
     EXPECT_EQ(value(*db, QStringLiteral(
                              "SELECT COUNT(*) FROM (SELECT Atendimento FROM vwLancamentos "
