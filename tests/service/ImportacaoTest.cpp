@@ -374,7 +374,7 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
         env.insert(QLatin1String(kStationDatabase), path);
         env.insert(QLatin1String(kStationName), QLatin1String(name));
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(
             QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
@@ -404,6 +404,9 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
     for (auto& p : stations) {
         ASSERT_TRUE(p->waitForFinished(90000));
         EXPECT_EQ(p->exitCode(), 0);
+        // A group the other station took first is left to it, not reported as a failure.
+        const QByteArray log = p->readAll();
+        EXPECT_FALSE(log.contains("não importado")) << log.constData();
     }
     const auto value = [&](const char* statement) {
         return LookupValue(gateway, QString::fromUtf8(statement), QString(), QString(), QString(),

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -209,4 +211,65 @@ TEST_F(TicketDeliveryTest, TheCopiesStillOwedGoWhenThePrinterIsBack) {
     ASSERT_EQ(tickets.size(), 2);
     EXPECT_EQ(tickets[0], tickets[1]);
     EXPECT_TRUE(impresso(ultimoPedido()));
+}
+
+namespace {
+
+// What the program logs (its standard error) while it lives.
+class LogCapturado {
+public:
+    LogCapturado() {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~LogCapturado() {
+        restore();
+        std::fclose(m_file);
+    }
+    QString text() {
+        restore();
+        std::rewind(m_file);
+        QByteArray all;
+        char buffer[4096];
+        while (const size_t n = std::fread(buffer, 1, sizeof buffer, m_file))
+            all.append(buffer, qsizetype(n));
+        return QString::fromLocal8Bit(all);
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+} // namespace
+
+// The line that says a printer is not printing counts what waits for it and names at most ten
+// orders, however many there are.
+TEST_F(TicketDeliveryTest, ThePrinterWaitingLineCountsAndNamesAtMostTenOrders) {
+    configura(Cozinha, socket(portaFechada()));
+    configura(Bar, QString());
+    for (int mesa = 1; mesa <= 6; ++mesa)
+        for (int tipo : {1, 2})
+            ExecuteWithParams(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, "
+                                             "Produto, Qde, Vendedor) VALUES (:A, :T, 120, 1, "
+                                             "1)"),
+                              QVariantList{mesa, tipo});
+    ciclo();
+    ASSERT_EQ(ImpressoesPendentes().size(), 12u);
+    clock.advanceMs(10000);
+    LogCapturado log;
+    ciclo();
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Aguardando: 12 tickets de 12 pedidos (1, 2, 3, 4, "
+                                             "5, 6, 7, 8, 9, 10 e outros).")))
+        << text.toStdString();
 }
