@@ -181,7 +181,7 @@ TEST_F(ImportacaoTest, ABadRowIsSetAsideAsWrittenWithItsReason) {
         {200, -1, "a quantidade \"-1\" não é válida"},
         {200, QVariant(), "a quantidade não foi informada"},
         {200, 1e9, "a quantidade \"1000000000\" não é válida"},
-        {200, QStringLiteral("abc"), "a quantidade \"abc\" não é válida"},
+        {200, 2.0001, "a quantidade \"2.0001\" não é válida"},
         {424242, 1, "o produto \"424242\" não está cadastrado"},
     };
     qint64 table = 1;
@@ -200,7 +200,7 @@ TEST_F(ImportacaoTest, ABadRowIsSetAsideAsWrittenWithItsReason) {
                 .toList();
         ASSERT_EQ(r.size(), 5) << c.motivo;
         EXPECT_EQ(r[0].toString(), QString::fromUtf8(c.motivo));
-        // The row as it was written: the text stays a text.
+        // The row as it was written.
         EXPECT_EQ(r[1].isNull(), c.qde.isNull()) << c.motivo;
         if (!c.qde.isNull()) {
             EXPECT_EQ(r[1], c.qde) << c.motivo;

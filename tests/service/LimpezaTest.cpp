@@ -8,6 +8,12 @@ namespace {
 
 class LimpezaTest : public DatabaseTest {
 protected:
+    // Orders 1 to n, for the rows that name an order.
+    static void pedidos(int n) {
+        ExecuteSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < %1) INSERT INTO vwPedidos (PedidoID) SELECT i FROM n")
+                       .arg(n));
+    }
     static int count(const QString& table, const QString& where) {
         return LookupValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where))
             .toInt();
@@ -39,6 +45,7 @@ TEST_F(LimpezaTest, WhatIsOlderThanNinetyDaysGoesAndWhatWaitsForSomeoneStays) {
         {"vwImpressoesPendentes", "PedidoID, Inclusao", "9, %1", false},
         {"vwImpressoesPendentes", "PedidoID, Inclusao", "10, %2", true},
     };
+    pedidos(10);
     for (const auto& r : rows)
         ExecuteSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(QLatin1String(r.table), QLatin1String(r.columns),
@@ -66,6 +73,7 @@ TEST_F(LimpezaTest, ALongBacklogGoesABatchAtATimeAndOnceADay) {
                        .arg(n)
                        .arg(QLatin1String(Velho)));
     };
+    pedidos(TLimpeza::PorVez + 500);
     old(TLimpeza::PorVez + 500);
     TLimpeza limpeza;
     EXPECT_TRUE(limpeza.Executar(Session()));
