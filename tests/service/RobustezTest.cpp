@@ -181,7 +181,7 @@ TEST_F(RobustezTest, ValuesAreNeverCoercedABadOneSetsItsRowAside) {
     auto db = openDatabase();
     EXPECT_EQ(waitFor(*db, QStringLiteral("SELECT 4 - COUNT(*) FROM Remoto_Pedidos"), 3), 3);
     QString log;
-    logs(*service, log, QStringLiteral("Ciclo de importação executado."));
+    ASSERT_TRUE(logs(*service, log, QStringLiteral("ciclo de importação executado.")));
     stopWithin2s(*service);
     log += QString::fromLocal8Bit(service->readAllStandardError());
 
