@@ -239,6 +239,9 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
     for (Row& r : rows) {
         if (!r.tipo || *r.tipo != 9) continue;
         if (StopRequest::Raised()) return;
+        if (!r.atendimento)
+            r.recusa =
+                QStringLiteral("o atendimento %1 não é válido").arg(escrito(r.atendimentoLido));
         check(r, true);
         try {
             if (r.recusa.isEmpty())

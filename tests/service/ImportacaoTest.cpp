@@ -299,6 +299,13 @@ TEST_F(ImportacaoTest, BillChecks) {
     row(5, 0, 0, 9); // a second request changes nothing
     cycle();
     EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
+    // A request whose attendance or waiter cannot be read is set aside.
+    row(-3, 0, 0, 9);
+    row(5, 0, 0, 9, 4242);
+    cycle();
+    EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
+    EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
+    EXPECT_EQ(count(QStringLiteral("vwLinhasRecusadas"), QStringLiteral("Tipo = 9")), 2);
 }
 
 TEST_F(ImportacaoTest, OneQueryPerProductAcrossACycle) {
