@@ -46,6 +46,13 @@ private:
     Fault m_fault;
 };
 
+// A statement the database refused because it would break a unique index, a key or a
+// required value (the text is the engine's).
+class EIntegrityViolation : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Ends the program at once (a fatal start-up error with halt).
 class EHalt : public EAbort {};
 

@@ -134,8 +134,10 @@ void TSqliteStatement::finalize() {
 }
 
 void TSqliteStatement::fail() {
+    const bool constraint = (sqlite3_errcode(m_handle) & 0xff) == SQLITE_CONSTRAINT;
     EDatabaseError error = SqliteError(m_handle);
     if (m_statement) sqlite3_reset(m_statement);
+    if (constraint) throw EIntegrityViolation(error.message());
     throw error;
 }
 
