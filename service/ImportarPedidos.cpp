@@ -1,8 +1,6 @@
 #include "service/ImportarPedidos.h"
 
 #include "Lib/Db/Funcoes.h"
-#include "Lib/Db/SessionInfo.h"
-#include "platform/Errors.h"
 #include "platform/UserInterface.h"
 #include "printing/EntregasPendentes.h"
 #include "printing/PedidoProducao.h"

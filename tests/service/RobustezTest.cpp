@@ -223,6 +223,8 @@ TEST_F(RobustezTest, ValuesAreNeverCoercedABadOneSetsItsRowAside) {
         EXPECT_FALSE(line.endsWith(QLatin1String("Serviço parado."))) << line.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("x\\n2026-12-21 12:00:00 Serviço parado.")))
         << log.toStdString();
+    // A NUL cuts neither the notes nor their line of the log.
+    EXPECT_TRUE(log.contains(QStringLiteral("(sem\\x00 gelo)"))) << log.toStdString();
 }
 
 // A bad row of a table does not hold the table's later orders.
