@@ -6,12 +6,14 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--backlog") == 0) return RunBacklogBench();
-    // --service runs only the service's cases; --import only the import against its floors.
+    // --service runs only the service's cases; --import [repeats] only the import against its
+    // floors.
     const bool service = argc < 2 || std::strcmp(argv[1], "--import") != 0;
     const bool import = argc < 2 || std::strcmp(argv[1], "--service") != 0;
     if (service && import) {
@@ -19,7 +21,8 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    const double ratio = import ? RunImportBench(5) : 0;
+    const int repeats = !service && argc > 2 ? std::atoi(argv[2]) : 5;
+    const double ratio = import ? RunImportBench(repeats > 0 ? repeats : 5) : 0;
     if (service) RunServiceBench();
     if (import) std::printf("import/floor ratio at 10000 rows: %.2f\n", ratio);
     return 0;

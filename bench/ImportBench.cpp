@@ -60,29 +60,14 @@ Run importRows(int rows) {
     return run;
 }
 
-// The same orders and items written directly with prepared statements: in one transaction,
-// or (perOrder) each order in its own followed by its printed mark.
-Run writeDirectly(int rows, bool perOrder) {
-    BenchStation station(rows / 10);
-    station.fill(rows);
-    TConnection& c = station.connection;
-    struct R {
-        qint64 codigo, atendimento, produto;
-        double qde;
-    };
-    std::vector<R> list;
-    {
-        TStatement inbox(c, QStringLiteral("SELECT Código, Atendimento, Produto, Qde FROM "
-                                           "Remoto_Pedidos ORDER BY Atendimento, Código"));
-        inbox.execute();
-        TDataSet& d = inbox.result();
-        for (d.first(); !d.eof(); d.next())
-            list.push_back({d.field(0).asInt64(), d.field(1).asInt64(), d.field(2).asInt64(),
-                            d.field(3).asFloat()});
-    }
-    QElapsedTimer t;
-    t.start();
-    const double cpu = ProcessorSeconds();
+struct InboxRow {
+    qint64 codigo, atendimento, produto;
+    double qde;
+};
+
+// The timed part of the floors (a function of its own for the profilers).
+[[gnu::noinline]] void writeFloor(TConnection& c, const std::vector<InboxRow>& list,
+                                  bool perOrder) {
     TStatement sale(c, QStringLiteral("INSERT INTO vwLancamentos (Tipo, Atendimento, "
                                       "UnidadeID, Status) VALUES (17, :A, 1, 64)"));
     TStatement saleRow(
@@ -109,7 +94,7 @@ Run writeDirectly(int rows, bool perOrder) {
         printed.execute({pedido});
     };
     if (!perOrder) c.beginTrans();
-    for (const R& r : list) {
+    for (const InboxRow& r : list) {
         if (r.atendimento != current) {
             endOrder();
             current = r.atendimento;
@@ -131,6 +116,28 @@ Run writeDirectly(int rows, bool perOrder) {
         endOrder();
     else
         c.commitTrans();
+}
+
+// The same orders and items written directly with prepared statements: in one transaction,
+// or (perOrder) each order in its own followed by its printed mark.
+Run writeDirectly(int rows, bool perOrder) {
+    BenchStation station(rows / 10);
+    station.fill(rows);
+    TConnection& c = station.connection;
+    std::vector<InboxRow> list;
+    {
+        TStatement inbox(c, QStringLiteral("SELECT Código, Atendimento, Produto, Qde FROM "
+                                           "Remoto_Pedidos ORDER BY Atendimento, Código"));
+        inbox.execute();
+        TDataSet& d = inbox.result();
+        for (d.first(); !d.eof(); d.next())
+            list.push_back({d.field(0).asInt64(), d.field(1).asInt64(), d.field(2).asInt64(),
+                            d.field(3).asFloat()});
+    }
+    QElapsedTimer t;
+    t.start();
+    const double cpu = ProcessorSeconds();
+    writeFloor(c, list, perOrder);
     return {t.nsecsElapsed() / 1e9, ProcessorSeconds() - cpu, 0};
 }
 

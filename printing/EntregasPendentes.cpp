@@ -170,6 +170,9 @@ void TEntregaDeTickets::Entregue(qint64 pedidoID, qint64 ticketID) {
 }
 
 bool TEntregaDeTickets::EntregarPendentes(qint64 fatiaMs) {
+    // What is written here is safe from the end of the program: should the machine lose it,
+    // a ticket goes once more, as a reprint.
+    const TDurability marcas(m_connection, TConnection::Durability::System);
     sondar();
     const QDeadlineTimer relogio(fatiaMs);
     TStatement s(m_connection,
@@ -445,6 +448,10 @@ void TEntregaDeTickets::registrar(qint64 pedidoID, qint64 ticketID, qint64 guard
     const QString apaga =
         QStringLiteral("DELETE FROM vwImpressoesPendentes WHERE ImpressaoPendenteID = :ID");
     const bool propria = !m_connection.inTransaction();
+    // A mark lost with the machine (not with the program) only prints the ticket once more,
+    // as a reprint: it need not wait for the disk.
+    std::optional<TDurability> marca;
+    if (propria) marca.emplace(m_connection, TConnection::Durability::System);
     if (propria) m_connection.beginTrans();
     try {
         if (guardadoID > 0) execute(m_connection, apaga, {{QStringLiteral("ID"), guardadoID}});

@@ -64,7 +64,9 @@ public:
                   const std::function<QByteArray()>& reimpressao);
     // The printer took the order's ticket of record ticketID (0: a ticket without one): the
     // record says so and, when the order owes no other ticket, the order is marked printed,
-    // in one transaction (or in the caller's).
+    // in one transaction (or in the caller's). Its commit survives the end of the program but
+    // does not wait for the disk: should the machine lose it, the ticket goes once more, as a
+    // reprint.
     void Entregue(qint64 pedidoID, qint64 ticketID);
     // Probes the printers that could not be reached, then tries again each printer whose
     // pause is over or that answered, its kept tickets in the order they came, up to its

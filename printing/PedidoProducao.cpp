@@ -161,15 +161,12 @@ std::vector<TTicketProducao> tickets(const TProProdutos& entradas, const QString
 
 // The tickets of an order (or of one of its items) as the database holds it now.
 std::vector<TTicketProducao> ticketsDoPedido(TConnection& c, qint64 pedidoID, qint64 item = 0) {
-    TProProdutos lista;
     QString memorando;
-    {
-        const bool umItem = item > 0;
-        TOneOffQuery d(c, selecao(c.dialect(), umItem),
-                       umItem ? QVariant(QVariantList{pedidoID, item}) : QVariant(pedidoID));
-        lista = entradas(*d, memorando);
-    }
-    return tickets(lista, memorando);
+    const bool umItem = item > 0;
+    // Prepared once for the connection: the import asks it for every order.
+    TStatement s(c, selecao(c.dialect(), umItem));
+    s.execute(umItem ? QVariantList{pedidoID, item} : QVariantList{pedidoID});
+    return tickets(entradas(s.result(), memorando), memorando);
 }
 
 // Composes the ticket (as a reprint, or as the first print with its reprint composed only

@@ -1,5 +1,6 @@
 #include "service/ImportacaoDePedidos.h"
 
+#include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "ledger/PAFLancamento.h"
@@ -78,12 +79,22 @@ struct TImportacaoDePedidos::Group {
     QString key() const { return QStringLiteral("%1/%2").arg(tipo).arg(atendimento); }
 };
 
+// An order the cycle posted, to be printed and listed once the cycle has committed.
+struct TImportacaoDePedidos::Posted {
+    qint64 atendimento = 0;
+    qint64 lancamentoID = 0;
+    TPAFInfoPedido pedido;
+    TPAFInfoPedidoProdutos itens;
+    QStringList recusados; // "Item recusado: ..." lines of the group
+    std::optional<TProducaoDoPedido> producao;
+};
+
 TImportacaoDePedidos& Importacao() {
     static TImportacaoDePedidos importacao;
     return importacao;
 }
 
-QString TImportacaoDePedidos::Statement() {
+QString TImportacaoDePedidos::Statement(int dialect) {
     QString s;
     AddLine(
         s,
@@ -91,38 +102,69 @@ QString TImportacaoDePedidos::Statement() {
             "SELECT Código, DataDaInclusão, Status, Atendimento, Localização, Tipo, Produto, Qde, "
             "Vendedor, Cliente, Observacoes, Opcionais, QdeHomens, QdeMulheres, QdeCriancas"));
     AddLine(s, QStringLiteral("FROM Remoto_Pedidos"));
+    AddLine(s,
+            QStringLiteral("ORDER BY Tipo, Atendimento, Localização, Vendedor, Cliente, Código"));
+    AddLine(s, dialect == dlSqlServer
+                   ? QStringLiteral("OFFSET :Deslocamento ROWS FETCH NEXT :Linhas ROWS ONLY")
+                   : QStringLiteral("LIMIT :Deslocamento, :Linhas"));
     return s;
 }
 
-std::vector<TImportacaoDePedidos::Row> TImportacaoDePedidos::readRows(TServicoPedidos& servico) {
-    TDataSet* d = OpenCachedQuery(servico.FQryIndexPedidos, QVariant(),
-                                  servico.FQryIndexPedidos < 1 ? Statement() : QString());
+namespace {
+// Whether two rows belong to one group: the same Tipo and attendance, both read.
+template <class R> bool mesmoGrupo(const R& a, const R& b) {
+    return a.tipo && a.atendimento && a.tipo == b.tipo && a.atendimento == b.atendimento;
+}
+} // namespace
+
+std::vector<TImportacaoDePedidos::Row> TImportacaoDePedidos::readRows(TServicoPedidos& servico,
+                                                                      bool& full) {
     std::vector<Row> rows;
-    rows.reserve(size_t(d->recordCount()));
-    const auto field = [&](const char* name) { return d->fieldByName(QString::fromUtf8(name)); };
-    const TField codigo = field("Código"), atendimento = field("Atendimento"), tipo = field("Tipo"),
-                 localizacao = field("Localização"), produto = field("Produto"), qde = field("Qde"),
-                 vendedor = field("Vendedor"), cliente = field("Cliente"),
-                 observacoes = field("Observacoes"), homens = field("QdeHomens"),
-                 mulheres = field("QdeMulheres"), criancas = field("QdeCriancas");
-    for (d->first(); !d->eof(); d->next()) {
-        Row r;
-        r.codigo = codigo.asInt64();
-        r.tipoLido = tipo.value();
-        r.atendimentoLido = atendimento.value();
-        r.produtoLido = produto.value();
-        r.qdeLida = qde.value();
-        r.vendedorLido = vendedor.value();
-        r.homensLido = homens.value();
-        r.mulheresLido = mulheres.value();
-        r.criancasLido = criancas.value();
-        r.tipo = inteiroOuZero(r.tipoLido, kMaxInt);
-        r.atendimento = inteiroOuZero(r.atendimentoLido, kMaxInt);
-        r.vendedor = inteiroOuZero(r.vendedorLido, kMaxId);
-        r.localizacao = localizacao.asString();
-        r.cliente = cliente.asString();
-        r.observacoes = observacoes.value().toString().left(kNotesLength);
-        rows.push_back(std::move(r));
+    for (int linhas = LinhasPorCiclo;; linhas *= 2) {
+        rows.clear();
+        TDataSet* d =
+            OpenCachedQuery(servico.FQryIndexPedidos, QVariantList{m_deslocamento, linhas},
+                            servico.FQryIndexPedidos < 1 ? Statement(Dialect()) : QString());
+        rows.reserve(size_t(d->recordCount()));
+        const auto field = [&](const char* name) {
+            return d->fieldByName(QString::fromUtf8(name));
+        };
+        const TField codigo = field("Código"), atendimento = field("Atendimento"),
+                     tipo = field("Tipo"), localizacao = field("Localização"),
+                     produto = field("Produto"), qde = field("Qde"), vendedor = field("Vendedor"),
+                     cliente = field("Cliente"), observacoes = field("Observacoes"),
+                     homens = field("QdeHomens"), mulheres = field("QdeMulheres"),
+                     criancas = field("QdeCriancas");
+        for (d->first(); !d->eof(); d->next()) {
+            Row r;
+            r.codigo = codigo.asInt64();
+            r.tipoLido = tipo.value();
+            r.atendimentoLido = atendimento.value();
+            r.produtoLido = produto.value();
+            r.qdeLida = qde.value();
+            r.vendedorLido = vendedor.value();
+            r.homensLido = homens.value();
+            r.mulheresLido = mulheres.value();
+            r.criancasLido = criancas.value();
+            r.tipo = inteiroOuZero(r.tipoLido, kMaxInt);
+            r.atendimento = inteiroOuZero(r.atendimentoLido, kMaxInt);
+            r.vendedor = inteiroOuZero(r.vendedorLido, kMaxId);
+            r.localizacao = localizacao.asString();
+            r.cliente = cliente.asString();
+            r.observacoes = observacoes.value().toString().left(kNotesLength);
+            rows.push_back(std::move(r));
+        }
+        full = int(rows.size()) == linhas;
+        if (!full) break;
+        // The last group may go on after the rows read: it waits for the next cycle, unless
+        // it is the only one, which is then read whole.
+        size_t inicio = rows.size() - 1;
+        while (inicio > 0 && mesmoGrupo(rows[inicio - 1], rows.back()))
+            --inicio;
+        if (inicio > 0) {
+            rows.resize(inicio);
+            break;
+        }
     }
     // The processing order: Tipo, Atendimento, Localização, Vendedor, Cliente, Código. Values
     // that are not what their column means come first, each row on its own.
@@ -186,78 +228,161 @@ void TImportacaoDePedidos::check(Row& r, bool bill) {
 }
 
 void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
-    std::vector<Row> rows = readRows(servico);
-    if (rows.empty()) return;
-    servico.ChangeIconIndex(4);
-
-    // Order pass: consecutive rows of one Tipo and one attendance make one order; a row whose
-    // Tipo or attendance cannot be read belongs to no group.
-    struct Work {
-        const Row* alone = nullptr;
-        Group group;
+    bool full = false;
+    std::vector<Row> rows = readRows(servico, full);
+    // What the cycle did, in the processing order, to be printed, listed and logged once it
+    // has committed: an order, or a row refused alone.
+    struct Done {
+        std::optional<Posted> posted;
+        const Row* refused = nullptr;
     };
-    std::vector<Work> work;
-    for (Row& r : rows) {
-        if (r.tipo && *r.tipo >= 9) continue;
-        if (!r.tipo || !r.atendimento) {
-            r.recusa = !r.tipo ? QStringLiteral("o tipo %1 não é válido").arg(escrito(r.tipoLido))
+    std::vector<Done> done;
+    QStringList succeeded; // keys of failures reported before that went through now
+    int taken = 0;         // rows taken out of the inbox
+    if (!rows.empty()) {
+        servico.ChangeIconIndex(4);
+
+        // Order pass: consecutive rows of one Tipo and one attendance make one order; a row
+        // whose Tipo or attendance cannot be read belongs to no group.
+        struct Work {
+            const Row* alone = nullptr;
+            Group group;
+        };
+        std::vector<Work> work;
+        for (Row& r : rows) {
+            if (r.tipo && *r.tipo >= 9) continue;
+            if (!r.tipo || !r.atendimento) {
+                r.recusa = !r.tipo
+                               ? QStringLiteral("o tipo %1 não é válido").arg(escrito(r.tipoLido))
                                : QStringLiteral("o atendimento %1 não é válido")
                                      .arg(escrito(r.atendimentoLido));
-            work.push_back({&r, {}});
+                work.push_back({&r, {}});
+                continue;
+            }
+            check(r, false);
+            if (work.empty() || work.back().alone || work.back().group.tipo != *r.tipo ||
+                work.back().group.atendimento != *r.atendimento)
+                work.push_back({nullptr, {int(*r.tipo), *r.atendimento, {}}});
+            work.back().group.rows.push_back(&r);
+        }
+
+        TConnection& c = GetPAFLancamento().Connection();
+        // Each group, or row, in a savepoint of the cycle's transaction: what fails leaves
+        // nothing of itself, and the others go on. A failure that ended the whole transaction
+        // ends the cycle, with every row still in the inbox.
+        const auto part = [&](const QString& key, auto&& write, auto&& failed) {
+            try {
+                TSavepoint savepoint(c, QStringLiteral("grupo"));
+                try {
+                    write();
+                    savepoint.release();
+                    succeeded << key;
+                } catch (const GrupoTomado&) {
+                } catch (const EAbort&) {
+                }
+            } catch (const EError& e) {
+                // While another program holds the database every group would wait in turn.
+                if (ocupado(e) || !c.inTransaction()) throw;
+                failed(e);
+            }
+        };
+        c.beginTrans();
+        try {
+            for (const Work& w : work) {
+                if (StopRequest::Raised()) break;
+                const QString key =
+                    w.alone ? QStringLiteral("linha/%1").arg(w.alone->codigo) : w.group.key();
+                part(
+                    key,
+                    [&] {
+                        if (w.alone) {
+                            refuseAlone(*w.alone);
+                            done.push_back({std::nullopt, w.alone});
+                            ++taken;
+                        } else if (std::optional<Posted> p = importGroup(w.group)) {
+                            done.push_back({std::move(p), nullptr});
+                            taken += int(w.group.rows.size());
+                        }
+                    },
+                    [&](const EError& e) {
+                        report(key,
+                               QStringLiteral("Pedido do atendimento %1 não importado: %2")
+                                   .arg(w.alone
+                                            ? LeituraDoRemoto::ComoEscrito(w.alone->atendimentoLido)
+                                            : QString::number(w.group.atendimento))
+                                   .arg(e.message()),
+                               servico);
+                    });
+            }
+
+            // Bill-check pass.
+            for (Row& r : rows) {
+                if (!r.tipo || *r.tipo != 9) continue;
+                if (StopRequest::Raised()) break;
+                if (!r.atendimento)
+                    r.recusa = QStringLiteral("o atendimento %1 não é válido")
+                                   .arg(escrito(r.atendimentoLido));
+                check(r, true);
+                part(
+                    QStringLiteral("9/%1").arg(r.codigo),
+                    [&] {
+                        if (r.recusa.isEmpty()) {
+                            queueBillCheck(r);
+                        } else {
+                            refuseAlone(r);
+                            done.push_back({std::nullopt, &r});
+                        }
+                        ++taken;
+                    },
+                    [&](const EError& e) {
+                        report(QStringLiteral("9/%1").arg(r.codigo),
+                               QStringLiteral("Conferência do atendimento %1 não registrada: %2")
+                                   .arg(r.atendimento.value_or(0))
+                                   .arg(e.message()),
+                               servico);
+                    });
+            }
+            c.commitTrans();
+        } catch (...) {
+            if (c.inTransaction()) c.rollbackTrans();
+            throw;
+        }
+    }
+    for (const QString& key : std::as_const(succeeded))
+        m_reported.remove(key);
+
+    // The cycle's orders are safe: their tickets go out (the rest go at the next start, as
+    // reprints, when the program is asked to stop meanwhile), and the list tells of them.
+    const TDurability marcas(GetPAFLancamento().Connection(), TConnection::Durability::System);
+    for (Done& d : done) {
+        if (d.refused) {
+            const Row& r = *d.refused;
+            const QString linha =
+                r.tipo && *r.tipo < 9 && !r.descricao.isEmpty()
+                    ? LinhaDeItemRecusado(r.descricao, r.recusa)
+                    : QStringLiteral("Linha %1 recusada: %2").arg(r.codigo).arg(r.recusa);
+            UserInterface::Log(linha);
+            servico.lvPedidos().AddLine(7, linha, {}, r.codigo);
             continue;
         }
-        check(r, false);
-        if (work.empty() || work.back().alone || work.back().group.tipo != *r.tipo ||
-            work.back().group.atendimento != *r.atendimento)
-            work.push_back({nullptr, {int(*r.tipo), *r.atendimento, {}}});
-        work.back().group.rows.push_back(&r);
-    }
-    for (const Work& w : work) {
-        if (StopRequest::Raised()) return;
-        const QString key =
-            w.alone ? QStringLiteral("linha/%1").arg(w.alone->codigo) : w.group.key();
-        try {
-            if (w.alone)
-                refuseAlone(servico, *w.alone);
-            else
-                importGroup(servico, w.group);
-            m_reported.remove(key);
-        } catch (const EAbort&) {
-        } catch (const EError& e) {
-            // While another program holds the database every group would wait in turn.
-            if (ocupado(e)) throw;
-            report(key,
-                   QStringLiteral("Pedido do atendimento %1 não importado: %2")
-                       .arg(w.alone ? LeituraDoRemoto::ComoEscrito(w.alone->atendimentoLido)
-                                    : QString::number(w.group.atendimento))
-                       .arg(e.message()),
-                   servico);
-        }
+        if (d.posted->producao && !StopRequest::Raised()) d.posted->producao->Entregar();
+        listOrder(servico, *d.posted);
     }
 
-    // Bill-check pass.
-    for (Row& r : rows) {
-        if (!r.tipo || *r.tipo != 9) continue;
-        if (StopRequest::Raised()) return;
-        if (!r.atendimento)
-            r.recusa =
-                QStringLiteral("o atendimento %1 não é válido").arg(escrito(r.atendimentoLido));
-        check(r, true);
-        try {
-            if (r.recusa.isEmpty())
-                queueBillCheck(r);
-            else
-                refuseAlone(servico, r);
-        } catch (const EError& e) {
-            if (ocupado(e)) throw;
-            report(QStringLiteral("9/%1").arg(r.codigo),
-                   QStringLiteral("Conferência do atendimento %1 não registrada: %2")
-                       .arg(r.atendimento.value_or(0))
-                       .arg(e.message()),
-                   servico);
-        }
+    // The next cycle of a backlog reads after what this one left in the inbox; once a cycle
+    // read to the end, the next one starts again from the first row, at once when this pass
+    // over the inbox took rows (the first rows may have company by now).
+    if (StopRequest::Raised()) return;
+    m_tomouNaPassagem = m_tomouNaPassagem || taken > 0;
+    if (full) {
+        m_deslocamento += int(rows.size()) - taken;
+        servico.ContinuarLogo();
+    } else {
+        if (m_deslocamento > 0 && m_tomouNaPassagem) servico.ContinuarLogo();
+        m_deslocamento = 0;
+        m_tomouNaPassagem = false;
     }
-    servico.ChangeIconIndex(2);
+    if (!rows.empty()) servico.ChangeIconIndex(2);
 }
 
 namespace {
@@ -287,27 +412,11 @@ void separa(TConnection& c, qint64 codigo, qint64 pedidoID, const QString& descr
 
 } // namespace
 
-void TImportacaoDePedidos::refuseAlone(TServicoPedidos& servico, const Row& r) {
-    TConnection& c = GetPAFLancamento().Connection();
-    c.beginTrans();
-    try {
-        separa(c, r.codigo, 0, r.descricao, r.recusa);
-        c.commitTrans();
-    } catch (const GrupoTomado&) {
-        if (c.inTransaction()) c.rollbackTrans();
-        return;
-    } catch (...) {
-        if (c.inTransaction()) c.rollbackTrans();
-        throw;
-    }
-    const QString linha = r.tipo && *r.tipo < 9 && !r.descricao.isEmpty()
-                              ? LinhaDeItemRecusado(r.descricao, r.recusa)
-                              : QStringLiteral("Linha %1 recusada: %2").arg(r.codigo).arg(r.recusa);
-    UserInterface::Log(linha);
-    servico.lvPedidos().AddLine(7, linha, {}, r.codigo);
+void TImportacaoDePedidos::refuseAlone(const Row& r) {
+    separa(GetPAFLancamento().Connection(), r.codigo, 0, r.descricao, r.recusa);
 }
 
-void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g) {
+std::optional<TImportacaoDePedidos::Posted> TImportacaoDePedidos::importGroup(const Group& g) {
     std::vector<const Row*> boas, recusadas;
     for (const Row* r : g.rows)
         (r->recusa.isEmpty() ? boas : recusadas).push_back(r);
@@ -317,12 +426,13 @@ void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g)
 
     TPAFLancamento& venda = GetPAFLancamento();
     TConnection& c = venda.Connection();
-    TPAFInfoPedido pedido;
-    TPAFInfoPedidoProdutos itens;
-    qint64 lancamentoID = 0;
-    std::optional<TProducaoDoPedido> producao;
-    c.beginTrans();
-    try {
+    Posted posted;
+    posted.atendimento = g.atendimento;
+    posted.recusados = linhasRecusadas;
+    TPAFInfoPedido& pedido = posted.pedido;
+    TPAFInfoPedidoProdutos& itens = posted.itens;
+    qint64& lancamentoID = posted.lancamentoID;
+    {
         // The good rows are taken first: one that is gone was taken, with its group, by
         // another importer.
         for (const Row* r : boas)
@@ -349,12 +459,10 @@ void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g)
                 nova.Homens = first.homens;
                 nova.Mulheres = first.mulheres;
                 nova.Criancas = first.criancas;
+                // The shared object now holds the sale it has just written: the order is
+                // posted to it, never to one found by number.
                 venda.Insert(nova);
                 lancamentoID = nova.LancamentoID;
-                // The shared object is prepared from the sale just opened, never by number.
-                if (!venda.SelectByLancamentoID(lancamentoID))
-                    RaiseSorry(QStringLiteral("a venda %1 não foi encontrada após a inclusão.")
-                                   .arg(lancamentoID));
             }
 
             pedido.ConexaoID = SessionInfo().ConnectionID;
@@ -399,18 +507,12 @@ void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g)
         // The refused rows go aside with the order that took the others.
         for (const Row* r : recusadas)
             separa(c, r->codigo, pedido.PedidoID, r->descricao, r->recusa);
-        if (m_imprime && pedido.PedidoID > 0) producao.emplace(c, pedido.PedidoID, linhasRecusadas);
-        c.commitTrans();
-    } catch (const GrupoTomado&) {
-        if (c.inTransaction()) c.rollbackTrans();
-        return;
-    } catch (...) {
-        if (c.inTransaction()) c.rollbackTrans();
-        throw;
+        // The tickets are recorded with the order; they go out once the order is safe, and
+        // their delivery marks the order printed.
+        if (m_imprime && pedido.PedidoID > 0)
+            posted.producao.emplace(c, pedido.PedidoID, linhasRecusadas);
     }
-    // The tickets go out once the order is safe; their delivery marks the order printed.
-    if (producao) producao->Entregar();
-    listOrder(servico, g, lancamentoID, pedido, itens, linhasRecusadas);
+    return posted;
 }
 
 void TImportacaoDePedidos::queueBillCheck(const Row& row) {
@@ -427,8 +529,8 @@ void TImportacaoDePedidos::queueBillCheck(const Row& row) {
 
 void TImportacaoDePedidos::report(const QString& key, const QString& message,
                                   TServicoPedidos& servico) {
-    if (m_reported.contains(key + message)) return;
-    m_reported.insert(key + message);
+    if (m_reported.value(key) == message) return;
+    m_reported.insert(key, message);
     UserInterface::Log(message);
     servico.lvPedidos().AddLine(7, message, {}, 0);
 }
@@ -449,31 +551,29 @@ QStringList ColunasDoItem(const TPAFInfoPedidoProduto& item, QString& caption) {
         prod.UN, FormatFloat(QStringLiteral(",0.00;-,0.00"), item.PrecoTotal.toDouble())};
 }
 
-void TImportacaoDePedidos::listOrder(TServicoPedidos& servico, const Group& g, qint64 lancamentoID,
-                                     const TPAFInfoPedido& pedido,
-                                     const TPAFInfoPedidoProdutos& itens,
-                                     const QStringList& recusados) {
+void TImportacaoDePedidos::listOrder(TServicoPedidos& servico, const Posted& p) {
+    const TPAFInfoPedido& pedido = p.pedido;
     if (pedido.PedidoID == 0) {
         // Nothing of the group could be taken: each of its rows was set aside.
-        for (const QString& linha : recusados) {
-            UserInterface::Log(QStringLiteral("Atendimento %1: ").arg(g.atendimento) + linha);
+        for (const QString& linha : p.recusados) {
+            UserInterface::Log(QStringLiteral("Atendimento %1: ").arg(p.atendimento) + linha);
             servico.lvPedidos().AddLine(7, linha, {}, 0);
         }
         return;
     }
     servico.lvPedidos().AddLine(8,
                                 QStringLiteral("Atendimento %1 - venda %2 - pedido %3")
-                                    .arg(g.atendimento)
-                                    .arg(lancamentoID)
+                                    .arg(p.atendimento)
+                                    .arg(p.lancamentoID)
                                     .arg(pedido.PedidoID),
                                 {}, pedido.PedidoID);
-    for (const TPAFInfoPedidoProduto& item : itens) {
+    for (const TPAFInfoPedidoProduto& item : p.itens) {
         if (item.SubItem != 0) continue;
         QString caption;
         const QStringList columns = ColunasDoItem(item, caption);
         servico.lvPedidos().AddLine(9, caption, columns, item.Item);
     }
-    for (const QString& linha : recusados) {
+    for (const QString& linha : p.recusados) {
         UserInterface::Log(QStringLiteral("Pedido %1: ").arg(pedido.PedidoID) + linha);
         servico.lvPedidos().AddLine(7, linha, {}, pedido.PedidoID);
     }

@@ -53,6 +53,8 @@ void ImportarPedidos(TServicoPedidos& servico) {
         // The orders of this cycle must not wait for old ones: this never raises.
         ReenviarTicketsDevidos();
     }
+    // An order committed by the gateway is taken at once, not at the next poll.
+    servico.AcordarComGravacoes(Session());
     Importacao().Importar(servico);
     // Tickets that could not be delivered are tried again, with a growing pause per printer,
     // a slice at a time; and what is kept only for a while goes when its time is over.

@@ -5,8 +5,12 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
+class TCommitWatcher;
+class TConnection;
 class TImporterLock;
 
 // The list of what the import did (the window's lvPedidos, or the log without one).
@@ -21,7 +25,11 @@ public:
 
 // The order-intake service: its states, the cadence of its import cycles and their
 // re-entrancy guard. The window's timer (or, without windows, a plain timer) ticks it
-// every second; the window and the log follow its signals. Main thread only.
+// every second, and it asks for a tick (continueSoon) the moment a cycle is due: the first
+// one as soon as the service has started, the next one the poll interval after the start of
+// the previous one, to the millisecond, or at once when a cycle left work or another
+// connection committed to the database (AcordarComGravacoes). The window and the log follow
+// its signals. Main thread only.
 //
 // LastUpdate is the start of the last cycle, or a marker: Suspended while a cycle runs,
 // while a start repaints the list and once closing began; NotStarted until the first
@@ -47,6 +55,10 @@ public:
     void ChangeIconIndex(quint8 index);
     // The cycle stopped with work left: the next one is due at once (continueSoon).
     void ContinuarLogo() { m_continuar = true; }
+    // From now on a commit of another connection to this connection's database makes a
+    // cycle due at once, when such commits can be seen (an embedded database); the poll
+    // interval stays as the fallback. Again with the same connection, nothing changes.
+    void AcordarComGravacoes(TConnection& connection);
 
     quint8 IconIndex() const { return m_iconIndex; }
     TDateTime LastUpdate() const { return m_lastUpdate; }
@@ -56,8 +68,9 @@ public:
 
     // Cycles run only while this lock is held (taken on the first due cycle).
     void setImporterLock(TImporterLock* lock) { m_lock = lock; }
-    // The window has finished its creation: the next tick may start the service.
-    void Created() { m_created = true; }
+    // The window has finished its creation: the next tick, asked for at once, starts the
+    // service.
+    void Created();
 
     // One tick. What the start or a cycle raises goes on to the caller, after the state
     // has been restored; a cycle's failure is raised once, not again while the next cycles
@@ -80,12 +93,19 @@ Q_SIGNALS:
     void cycleRan();
     // Another process holds the lock: this one waits (said once).
     void importerBusy();
-    // A cycle left work for the next one, which is due now: a tick soon runs it.
+    // The next step is due now (the start after creation, a cycle that left work or whose
+    // time has come, a commit of another connection): a tick soon runs it.
     void continueSoon();
     void closed();
 
 private:
     void runCycle();
+    // A cycle is due at once; a tick is asked for unless a cycle is running (which asks for
+    // one as it ends).
+    void dueNow();
+    // Asks for a tick when the poll interval after the last cycle's start is over.
+    void scheduleNext();
+    qint64 msUntilDue() const;
 
     TCycle m_cycle;
     TListaPedidos* m_lista;
@@ -100,4 +120,7 @@ private:
     bool m_busyNoticed = false;
     bool m_continuar = false;
     TRelatoDeFalhas m_falhas{QStringLiteral("importação")};
+    QTimer m_proximo; // the end of the poll interval
+    TConnection* m_observada = nullptr;
+    std::unique_ptr<TCommitWatcher> m_gravacoes;
 };

@@ -576,6 +576,7 @@ void TConnection::configureSqlite() {
             QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
     std::vector<const char*> pragmas = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
+    m_durability = Durability::Disk;
     // The schema declares its foreign keys; SQL Server enforces them, SQLite only when asked.
     // Kept off for the shops' files, whose older rows may not hold to them; developers and
     // the tests switch them on to find writes a server would refuse.
@@ -735,6 +736,69 @@ void TConnection::rollbackTrans() {
         throw EDatabaseError(engineError(m_db.lastError()));
     }
     if (transactionComplete) transactionComplete(TTransactionEvent::Rollback);
+}
+
+namespace {
+void runOn(TConnection& c, const QString& statement) {
+    TStatement s(c, statement);
+    s.execute();
+}
+} // namespace
+
+void TConnection::savepoint(const QString& name) {
+    if (!inTransaction()) RaiseSorry(QStringLiteral("transação requerida."));
+    runOn(*this, (dialect() == dlSqlServer ? QStringLiteral("SAVE TRANSACTION ")
+                                           : QStringLiteral("SAVEPOINT ")) +
+                     name);
+}
+
+void TConnection::releaseSavepoint(const QString& name) {
+    // A server's savepoint ends with its transaction.
+    if (dialect() != dlSqlServer) runOn(*this, QStringLiteral("RELEASE ") + name);
+}
+
+void TConnection::rollbackToSavepoint(const QString& name) {
+    runOn(*this, (dialect() == dlSqlServer ? QStringLiteral("ROLLBACK TRANSACTION ")
+                                           : QStringLiteral("ROLLBACK TO ")) +
+                     name);
+}
+
+void TConnection::setDurability(Durability durability) {
+    if (durability == m_durability) return;
+    if (sqlite3* h = sqliteHandle())
+        runPlain(h, durability == Durability::Disk ? "PRAGMA synchronous=FULL"
+                                                   : "PRAGMA synchronous=NORMAL");
+    m_durability = durability;
+}
+
+TSavepoint::TSavepoint(TConnection& connection, QString name)
+    : m_connection(connection), m_name(std::move(name)) {
+    m_connection.savepoint(m_name);
+}
+
+TSavepoint::~TSavepoint() {
+    if (!m_open || !m_connection.inTransaction()) return;
+    try {
+        m_connection.rollbackToSavepoint(m_name);
+        m_connection.releaseSavepoint(m_name);
+    } catch (const EError& e) {
+        // The error that brought us here is the one the caller must see.
+        UserInterface::Log(QStringLiteral("Falha ao desfazer parte da transação: ") + e.message());
+    }
+}
+
+void TSavepoint::release() {
+    m_connection.releaseSavepoint(m_name);
+    m_open = false;
+}
+
+TDurability::~TDurability() {
+    try {
+        m_connection.setDurability(m_previous);
+    } catch (const EError& e) {
+        UserInterface::Log(QStringLiteral("Falha ao restaurar a gravação do banco de dados: ") +
+                           e.message());
+    }
 }
 
 bool TConnection::inTransaction() const {

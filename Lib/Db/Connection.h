@@ -112,6 +112,20 @@ public:
     bool inTransaction() const;
     // True while a transaction begun by beginTrans is open (not one a statement began).
     bool transactionBegunHere() const { return m_begunHere && inTransaction(); }
+    // A savepoint of the open transaction: rollbackToSavepoint undoes what was written since
+    // it and keeps the transaction open with what came before; releaseSavepoint keeps the
+    // writes as part of the transaction. See TSavepoint.
+    void savepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+
+    // How far a commit goes before it returns. Disk (the default): to the disk, so that it
+    // survives a power loss. System: to the operating system, so that it survives the end of
+    // the program (a crash, a kill) but maybe not a power loss, and costs no wait for the disk.
+    // Only an embedded database tells them apart. See TDurability.
+    enum class Durability { Disk, System };
+    void setDurability(Durability durability);
+    Durability durability() const { return m_durability; }
 
     // Called before every statement runs on this connection (the statement trace).
     std::function<void(const QString& statement)> willExecute;
@@ -162,6 +176,7 @@ private:
     int m_rehearsed = 0; // the dialect rehearsed on this SQLite connection, or 0
     int m_executing = 0;
     bool m_begunHere = false;
+    Durability m_durability = Durability::Disk;
     quint64 m_fileDevice = 0, m_fileInode = 0; // identity of the SQLite file when opened
     QElapsedTimer m_busySince;                 // the current wait for another program (SQLite)
     bool m_busyTold = false;
@@ -187,6 +202,39 @@ public:
 private:
     TConnection& m_connection;
     int m_previous;
+};
+
+// The writes of one part of a transaction: undone alone, when it goes away without release,
+// while the rest of the transaction stays. A failure that ended the whole transaction (the
+// engine rolled it back) leaves nothing to undo.
+class TSavepoint {
+public:
+    TSavepoint(TConnection& connection, QString name);
+    ~TSavepoint();
+    TSavepoint(const TSavepoint&) = delete;
+    TSavepoint& operator=(const TSavepoint&) = delete;
+    void release();
+
+private:
+    TConnection& m_connection;
+    QString m_name;
+    bool m_open = true;
+};
+
+// The commits of the connection go only as far as given while this object lives.
+class TDurability {
+public:
+    TDurability(TConnection& connection, TConnection::Durability durability)
+        : m_connection(connection), m_previous(connection.durability()) {
+        connection.setDurability(durability);
+    }
+    ~TDurability();
+    TDurability(const TDurability&) = delete;
+    TDurability& operator=(const TDurability&) = delete;
+
+private:
+    TConnection& m_connection;
+    TConnection::Durability m_previous;
 };
 
 // One statement (or batch) of a connection, prepared once and run many times.

@@ -290,10 +290,17 @@ std::optional<QString> styled(const Moment& m, int style) {
     }
 }
 
-// GETDATE()
+// GETDATE(): as text in the database's own encoding, made again only when the millisecond
+// changed (a statement that writes many rows asks for it on each).
 void sqlGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
-    const QString now = Clock::Now().toText();
-    sqlite3_result_text16(ctx, now.utf16(), int(now.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
+    thread_local QByteArray text;
+    const TDateTime now = Clock::Now();
+    if (now.totalMs() != madeAt) {
+        text = now.toText().toUtf8();
+        madeAt = now.totalMs();
+    }
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 // ---- CONVERT('TYPE[(n[, m])]', x[, style]) ----

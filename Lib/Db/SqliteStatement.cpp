@@ -210,9 +210,10 @@ void TSqliteStatement::bind(const QVariantList& values) {
                 rc = sqlite3_bind_double(m_statement, i + 1, v.toDouble());
                 break;
             default: {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(m_statement, i + 1, text.utf16(),
-                                         int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                // In the database's own encoding: the engine keeps it as given.
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
                 break;
             }
             }

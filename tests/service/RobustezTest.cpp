@@ -353,11 +353,16 @@ TEST_F(RobustezTest, AStopIsObeyedWhileAnotherProgramHoldsTheDatabase) {
     auto service = launch(Log::Read);
     QString log;
     ASSERT_TRUE(logs(*service, log, QStringLiteral("Serviço iniciado.")));
-    writeOrder(7, 1);
+    // The order is committed and the database taken in the same breath: the service, woken
+    // by the commit, finds it held.
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), {databasePath()});
     ASSERT_TRUE(holder.waitForStarted(5000));
-    holder.write(".timeout 30000\nBEGIN IMMEDIATE;\nSELECT 1;\n");
+    holder.write(
+        ".timeout 30000\n"
+        "INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor) VALUES (7, 1, "
+        "120, 1, 1);\n"
+        "BEGIN IMMEDIATE;\nSELECT 1;\n");
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_TRUE(logs(*service, log, QStringLiteral("em uso por outro programa: aguardando")))
         << log.toStdString();
@@ -393,8 +398,9 @@ TEST_F(RobustezTest, ADamagedDatabaseIsReportedOnceAndWritesNoFilesUnlessAsked) 
     int root = 0, pageSize = 0;
     {
         auto db = openDatabase();
-        root = value(*db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = "
-                                         "'Remoto_Pedidos'"));
+        // The index the cycle reads the inbox through.
+        root = value(*db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = "
+                                         "'index' AND tbl_name = 'Remoto_Pedidos'"));
         pageSize = value(*db, QStringLiteral("PRAGMA page_size"));
     }
     ASSERT_GT(root, 1);

@@ -11,7 +11,10 @@
 #include "service/ImporterLock.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -102,12 +105,16 @@ TEST_F(ServicoTest, FirstTickAfterCreationStartsTheServiceWithoutACycle) {
     EXPECT_EQ(cycles, 0);
 }
 
-// With a 3-second interval a cycle is due 3 s after the start of the previous one, however
-// long that one took; one that outlasts the interval is followed on the first tick after it.
+// The first cycle runs as soon as the service has started; with a 3-second interval the next
+// one is due 3 s after the start of the previous one, however long that one took; one that
+// outlasts the interval is followed on the first tick after it.
 TEST_F(ServicoTest, NextCycleIsDueAnIntervalAfterThePreviousStart) {
     setTimer(3);
     TServicoPedidos servico(cycle, list);
+    int asked = 0;
+    QObject::connect(&servico, &TServicoPedidos::continueSoon, [&] { ++asked; });
     start(servico);
+    EXPECT_EQ(asked, 2) << "a tick at once after the creation, and after the start";
     const TDateTime t0 = clock.now();
     std::vector<int> imagesDuring;
     int cycleMs = 2000;
@@ -122,21 +129,48 @@ TEST_F(ServicoTest, NextCycleIsDueAnIntervalAfterThePreviousStart) {
         servico.Tick();
     };
 
-    tickAt(2999);
-    EXPECT_EQ(cycles, 0);
-    tickAt(3000); // runs from 3 s to 5 s
+    tickAt(0); // runs from 0 s to 2 s
     EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(servico.LastUpdate(), t0);
+    tickAt(2999);
+    EXPECT_EQ(cycles, 1);
+    tickAt(3000); // runs from 3 s to 5 s
+    EXPECT_EQ(cycles, 2);
     EXPECT_EQ(servico.LastUpdate().totalMs(), t0.totalMs() + 3000);
     EXPECT_EQ(servico.IconIndex(), 2);
     EXPECT_FALSE(servico.InTimer());
     tickAt(5999);
-    EXPECT_EQ(cycles, 1);
+    EXPECT_EQ(cycles, 2);
     cycleMs = 5000;
     tickAt(6000); // runs from 6 s to 11 s
-    EXPECT_EQ(cycles, 2);
-    tickAt(11000); // the first tick after its end
     EXPECT_EQ(cycles, 3);
-    EXPECT_EQ(imagesDuring, (std::vector<int>{3, 3, 3}));
+    tickAt(11000); // the first tick after its end
+    EXPECT_EQ(cycles, 4);
+    EXPECT_EQ(imagesDuring, (std::vector<int>{3, 3, 3, 3}));
+}
+
+// The service asks for the tick of the next cycle itself, the interval after the start of the
+// previous one, not on a tick of a second that may come almost a second late.
+TEST_F(ServicoTest, TheNextCycleIsAskedForWhenItsIntervalIsOver) {
+    setTimer(1);
+    Clock::SetSource({}); // the service's own timer runs on the real clock
+    TServicoPedidos servico(cycle, list);
+    std::vector<qint64> starts;
+    QElapsedTimer t;
+    during = [&](TServicoPedidos&) { starts.push_back(t.elapsed()); };
+    QObject::connect(&servico, &TServicoPedidos::continueSoon,
+                     [&] { QTimer::singleShot(0, &servico, [&] { servico.Tick(); }); });
+    t.start();
+    servico.Created();
+    while (starts.size() < 3 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    servico.Close();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_LT(starts[0], 500) << "the first cycle waits for no interval";
+    for (size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 1], 1000);
+        EXPECT_LT(starts[i] - starts[i - 1], 1500) << "a period slipped by a tick";
+    }
 }
 
 // Ticks that arrive while a cycle runs (a message box, a printer or a wait window pumps
@@ -316,11 +350,12 @@ TEST_F(ServicoTest, ACycleFailureIsSaidOnceUntilACycleSucceeds) {
 TEST_F(ServicoTest, ACycleThatLeavesWorkHasTheNextOneRunAtOnce) {
     setTimer(3);
     TServicoPedidos servico(cycle, list);
+    start(servico);
+    servico.Tick(); // the first cycle
     int soon = 0;
     QObject::connect(&servico, &TServicoPedidos::continueSoon, [&] { ++soon; });
-    start(servico);
     during = [&](TServicoPedidos& s) {
-        if (cycles < 3) s.ContinuarLogo();
+        if (cycles < 4) s.ContinuarLogo();
     };
     clock.advanceMs(3000);
     servico.Tick();
@@ -328,9 +363,9 @@ TEST_F(ServicoTest, ACycleThatLeavesWorkHasTheNextOneRunAtOnce) {
     // Due at once, without the interval...
     servico.Tick();
     servico.Tick();
-    EXPECT_EQ(cycles, 3);
+    EXPECT_EQ(cycles, 4);
     EXPECT_EQ(soon, 2);
     // ...until a cycle leaves nothing.
     servico.Tick();
-    EXPECT_EQ(cycles, 3);
+    EXPECT_EQ(cycles, 4);
 }
