@@ -53,6 +53,9 @@ UNKNOWN = [
     (re.compile(r"\bSYSTEM_USER\b", re.IGNORECASE), "SUSER_SNAME()"),
     # a computed column, "[Nome] AS ([Outra])": the linter wants a type first
     (re.compile(r"^(\s*\[[^\]]+\])\s+AS\s+\(", re.MULTILINE), r"\1 MONEY CHECK ("),
+    # the paging of an ordered result: ORDER BY ... OFFSET n ROWS FETCH NEXT m ROWS ONLY
+    (re.compile(r"\s+OFFSET\s+(@P\d+|\d+)\s+ROWS?(\s+FETCH\s+(NEXT|FIRST)\s+(@P\d+|\d+)\s+"
+                r"ROWS?\s+ONLY)?", re.IGNORECASE), ""),
     # AFTER triggers (the linter knows FOR and INSTEAD OF)
     (re.compile(r"^(CREATE\s+TRIGGER\s+.*?\s)AFTER(\s)", re.IGNORECASE | re.MULTILINE),
      r"\1FOR\2"),
