@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -103,14 +104,11 @@ TProProduto entradaDaLinha(const Colunas& c) {
     return e;
 }
 
-// One entry per row; a product printed separately gives one per unit and one of the
-// fraction left.
-TProProdutos entradas(TDataSet& d, QString& memorando) {
+// The entries of the rows, in their order: one per row with a printer; a product printed
+// separately gives one per unit and one of the fraction left.
+TProProdutos emUnidades(const TProProdutos& linhas) {
     TProProdutos lista;
-    const Colunas colunas(d);
-    for (d.first(); !d.eof(); d.next()) {
-        const TProProduto linha = entradaDaLinha(colunas);
-        memorando = colunas.Memorando.asString();
+    for (const TProProduto& linha : linhas) {
         if (linha.ImpressoraID <= 0) continue;
         const double passo = linha.ImprimirSeparado ? 1.0 : linha.QDE;
         for (double q = linha.QDE; q > NadaResta; q -= passo) {
@@ -120,6 +118,57 @@ TProProdutos entradas(TDataSet& d, QString& memorando) {
         }
     }
     return lista;
+}
+
+TProProdutos entradas(TDataSet& d, QString& memorando) {
+    TProProdutos linhas;
+    const Colunas colunas(d);
+    for (d.first(); !d.eof(); d.next()) {
+        linhas.push_back(entradaDaLinha(colunas));
+        memorando = colunas.Memorando.asString();
+    }
+    return emUnidades(linhas);
+}
+
+// The rows the selection would read of an order just written, from what was written: its
+// sale, the order and its items, with the products' printers and flags.
+TProProdutos entradas(const TVendaDaProducao& v, const TPAFInfoPedido& p,
+                      const TPAFInfoPedidoProdutos& itens) {
+    TProProdutos linhas;
+    for (const TPAFInfoPedidoProduto& item : itens) {
+        const TPAFInfoProduto produto = GetPAFInfoProduto(item.ProdutoID);
+        if (produto.ProdutoID == 0 || (item.SubItem != 0 && !produto.ImprimirProducao)) continue;
+        TProProduto e;
+        e.ImprimirSeparado = produto.ImprimirSeparado;
+        e.ImpressoraID =
+            GetPAFInfoProdutoAmbiente(p.AmbienteID, item.ProdutoID).ImpressoraDaProducao;
+        e.SetorID = item.SetorID;
+        e.LancamentoID = v.LancamentoID;
+        e.Tipo = v.Tipo;
+        e.Atendimento = v.Atendimento;
+        e.ClienteID = v.ClienteID;
+        e.PacoteID = v.PacoteID;
+        e.Item = item.Item;
+        e.SubItem = item.SubItem;
+        e.Status = p.Status;
+        e.PedidoID = p.PedidoID;
+        e.Natureza = p.Natureza;
+        e.VendedorID = p.VendedorID;
+        e.Status2 = item.Status;
+        e.ProdutoID = item.ProdutoID;
+        e.Observacoes = item.Observacoes;
+        e.Fator = item.Fator;
+        e.QDE = item.QDE;
+        e.ItemOrigem = item.ProdutoOrigemID;
+        e.Protocolo = v.Protocolo;
+        linhas.push_back(std::move(e));
+    }
+    // The selection's order; the items were written in the order of the array.
+    std::stable_sort(linhas.begin(), linhas.end(), [](const TProProduto& a, const TProProduto& b) {
+        return std::tuple(a.ImprimirSeparado, a.SetorID, a.ImpressoraID) <
+               std::tuple(b.ImprimirSeparado, b.SetorID, b.ImpressoraID);
+    });
+    return emUnidades(linhas);
 }
 
 // A new ticket at each change of sector or printer, and for each entry printed
@@ -223,10 +272,22 @@ void ImprimirPedidoProducao(TConnection& AConnection, bool, qint64 AItem, qint64
     if (!entregas.Pendente(APedidoID)) MarcarPedidoImpresso(AConnection, APedidoID);
 }
 
-TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, qint64 pedidoID,
-                                     QStringList recusados)
-    : m_connection(connection), m_pedidoID(pedidoID),
-      m_tickets(ticketsDoPedido(connection, pedidoID)) {
+std::vector<TTicketProducao> TicketsDoPedido(TConnection& connection, qint64 pedidoID) {
+    return ticketsDoPedido(connection, pedidoID);
+}
+
+std::vector<TTicketProducao> TicketsDoPedido(const TVendaDaProducao& venda,
+                                             const TPAFInfoPedido& pedido,
+                                             const TPAFInfoPedidoProdutos& itens) {
+    return tickets(entradas(venda, pedido, itens), venda.Memorando);
+}
+
+TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, const TVendaDaProducao& venda,
+                                     const TPAFInfoPedido& pedido,
+                                     const TPAFInfoPedidoProdutos& itens, QStringList recusados)
+    : m_connection(connection), m_pedidoID(pedido.PedidoID),
+      m_tickets(TicketsDoPedido(venda, pedido, itens)) {
+    const qint64 pedidoID = m_pedidoID;
     if (m_tickets.empty()) {
         MarcarPedidoImpresso(connection, pedidoID);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/PAFInfoPedido.h"
 #include "printing/TicketProducao.h"
 
 #include <QStringList>
@@ -16,17 +17,38 @@ class TConnection;
 void ImprimirPedidoProducao(TConnection& AConnection, bool AImprimir, qint64 AItem,
                             qint64 APedidoID);
 
+// What the production tickets of an order say of its sale.
+struct TVendaDaProducao {
+    qint64 LancamentoID = 0;
+    qint16 Tipo = 0;
+    qint32 Atendimento = 0;
+    QString ClienteID;
+    qint32 PacoteID = 0;
+    QString Protocolo;
+    QString Memorando;
+};
+
+// The production tickets of an order: as the database holds it, or as the import has just
+// written it (its sale, the order and its items, with the products' printers), which gives
+// the same tickets without reading them back.
+std::vector<TTicketProducao> TicketsDoPedido(TConnection& connection, qint64 pedidoID);
+std::vector<TTicketProducao> TicketsDoPedido(const TVendaDaProducao& venda,
+                                             const TPAFInfoPedido& pedido,
+                                             const TPAFInfoPedidoProdutos& itens);
+
 // The production tickets of an order the import posts. Made inside the posting's
-// transaction, it chooses the order's tickets and records each one as owed (vwTickets), so
-// that an order committed without its tickets delivered is known at the next start (an
-// order with nothing to print is marked printed there and then). Entregar, once the posting
-// has committed, sends them, recording each one as its printer takes it; the order is
-// marked printed when it owes none. What fails on the way is logged, never raised: the
-// order is posted.
+// transaction, from the order as it was written, it records each of its tickets as owed
+// (vwTickets), so that an order committed without its tickets delivered is known at the next
+// start (an order with nothing to print is marked printed there and then). Entregar, once
+// the posting has committed, sends them, recording each one as its printer takes it; the
+// order is marked printed when it owes none. What fails on the way is logged, never raised:
+// the order is posted.
 class TProducaoDoPedido {
 public:
     // recusados: the lines "Item recusado: ..." that end each ticket.
-    TProducaoDoPedido(TConnection& connection, qint64 pedidoID, QStringList recusados);
+    TProducaoDoPedido(TConnection& connection, const TVendaDaProducao& venda,
+                      const TPAFInfoPedido& pedido, const TPAFInfoPedidoProdutos& itens,
+                      QStringList recusados);
     void Entregar();
 
 private:

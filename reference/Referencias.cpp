@@ -247,8 +247,9 @@ TPAFInfoProduto GetPAFInfoProduto(qint64 produtoID, bool porCodigoDeBusca,
                            "  VendaPISCST, VendaCOFINSCST,",
                            "  Observacao1, Observacao2, Observacao3, Observacao4,",
                            "  Observacao5, Observacao6, Observacao7, Observacao8,",
-                           "  ImprimirFbVlLt, FabricacaoData, Validade, Lote, Desconto",
-                           "FROM vwProdutos", "WHERE", condition}),
+                           "  ImprimirFbVlLt, FabricacaoData, Validade, Lote, Desconto,",
+                           "  ImprimirSeparado, ImprimirProducao", "FROM vwProdutos", "WHERE",
+                           condition}),
                 c);
             const TDataSet* r = q.row();
             if (!r) return std::nullopt;
@@ -292,6 +293,8 @@ TPAFInfoProduto GetPAFInfoProduto(qint64 produtoID, bool porCodigoDeBusca,
             i.Vencimento = TDateTime(i.FabricacaoData.value + i.Validade);
             i.Lote = Field(*r, "Lote").asString();
             i.Desconto = Field(*r, "Desconto").asFloat();
+            i.ImprimirSeparado = Field(*r, "ImprimirSeparado").asBoolean();
+            i.ImprimirProducao = Field(*r, "ImprimirProducao").asInteger() == 1;
             return i;
         });
 }
@@ -317,10 +320,13 @@ TPAFInfoProdutoAmbiente GetPAFInfoProdutoAmbiente(int ambienteID, qint64 produto
                                  "WHERE", "  (ProdutoID = :ProdutoID) AND",
                                  "  (UnidadeID = " + number(i.UnidadeID) + ") AND",
                                  "  (AmbienteID = :AmbienteID)"});
+            bool impressoraDoAmbiente = false;
             if (const TDataSet* r = s.ambienteDoProduto.open({produtoID, ambienteID}, statement)) {
                 i.SetorID = qint16(Field(*r, "SetorID").asInteger());
                 i.ImpressoraID = qint16(Field(*r, "ImpressoraID").asInteger());
+                impressoraDoAmbiente = !Field(*r, "ImpressoraID").isNull();
             }
+            i.ImpressoraDaProducao = i.ImpressoraID;
             if (i.SetorID == 0 || i.ImpressoraID == 0) {
                 if (const TDataSet* r = s.setorDoProduto.open(
                         {produtoID}, JoinLines({"SELECT SetorID, ImpressoraID", "FROM vwProdutos",
@@ -328,6 +334,8 @@ TPAFInfoProdutoAmbiente GetPAFInfoProdutoAmbiente(int ambienteID, qint64 produto
                     if (i.SetorID == 0) i.SetorID = qint16(Field(*r, "SetorID").asInteger());
                     if (i.ImpressoraID == 0)
                         i.ImpressoraID = qint16(Field(*r, "ImpressoraID").asInteger());
+                    if (!impressoraDoAmbiente)
+                        i.ImpressoraDaProducao = qint16(Field(*r, "ImpressoraID").asInteger());
                 }
             }
             i.SetorRequeridoID = i.SetorID != 0 ? i.SetorID : GetSetorID();

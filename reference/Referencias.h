@@ -181,6 +181,8 @@ struct TPAFInfoProduto {
     qint16 Observacao6 = 0;
     qint16 Observacao7 = 0;
     qint16 Observacao8 = 0;
+    bool ImprimirSeparado = false; // each unit on a production ticket of its own
+    bool ImprimirProducao = false; // printed on the production ticket also as a component
 };
 
 struct TPAFInfoProdutoAmbiente {
@@ -192,6 +194,9 @@ struct TPAFInfoProdutoAmbiente {
     qint16 ImpressoraID = 0;
     qint16 SetorID = 0;
     qint16 SetorRequeridoID = 0; // SetorID, else this computer's default sector
+    // Where the product's production tickets go: the environment's printer when it names one
+    // (0 too), else the product's own; 0 or less: nowhere.
+    qint16 ImpressoraDaProducao = 0;
 };
 
 struct TPAFInfoAtendimento {

@@ -13,6 +13,8 @@
 // printers received into esperado/ instead of comparing (read the change before keeping it).
 #include "tests/service/TicketFixture.h"
 
+#include "printing/TextPrinter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -104,6 +106,37 @@ TEST_P(TicketCaseTest, EachPrinterReceivesExactlyTheExpectedTickets) {
     }
     EXPECT_TRUE(impresso(ultimoPedido()));
     EXPECT_TRUE(ImpressoesPendentes().empty());
+    if (update) return;
+
+    // The tickets were printed from the orders as the import wrote them; read back from the
+    // database (as a restart resends them) they are the same, byte for byte.
+    std::map<qint16, QList<QByteArray>> relidos;
+    TStatement orders(Session(),
+                      QStringLiteral("SELECT PedidoID FROM vwPedidos ORDER BY PedidoID"));
+    orders.execute();
+    for (orders.result().first(); !orders.result().eof(); orders.result().next()) {
+        const qint64 pedidoID = orders.result().field(0).asInt64();
+        QStringList recusados;
+        TStatement aside(Session(), QStringLiteral("SELECT Descricao, Motivo FROM "
+                                                   "vwLinhasRecusadas WHERE PedidoID = :P ORDER "
+                                                   "BY LinhaRecusadaID"));
+        aside.execute({pedidoID});
+        for (aside.result().first(); !aside.result().eof(); aside.result().next())
+            recusados << LinhaDeItemRecusado(aside.result().field(0).asString(),
+                                             aside.result().field(1).asString());
+        for (TTicketProducao& ticket : TicketsDoPedido(Session(), pedidoID)) {
+            ticket.Recusados = recusados;
+            QString erro;
+            TTextPrinter* printer =
+                ImpressoraDoTicket(ticket.Configuracao, ticket.ImpressoraNome, erro);
+            ASSERT_NE(printer, nullptr) << erro.toStdString();
+            const QByteArray documento = ComporTicket(*printer, ticket, false);
+            for (int copia = 0; copia < printer->Copias(); ++copia)
+                relidos[ticket.ImpressoraID] << documento;
+        }
+    }
+    for (const auto& [id, printer] : printers)
+        EXPECT_EQ(printer->documents(), relidos[id]) << "impressora " << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tickets, TicketCaseTest, ::testing::ValuesIn(caseNames()),
