@@ -54,10 +54,13 @@ constexpr int kExtractionFailed = -108;
 
 } // namespace
 
-std::unique_ptr<TLeitorDeDigitais> CreateFingerprintReader(const QString& libraryName) {
-    if (readerFactory()) return readerFactory()(libraryName);
+std::unique_ptr<TLeitorDeDigitais> StandardFingerprintReader(const QString& libraryName) {
     if (libraryName.trimmed().isEmpty()) return std::make_unique<TLeitorFprint>();
     return std::make_unique<TLeitorGrFinger>(libraryName.trimmed());
+}
+
+std::unique_ptr<TLeitorDeDigitais> CreateFingerprintReader(const QString& libraryName) {
+    return readerFactory() ? readerFactory()(libraryName) : StandardFingerprintReader(libraryName);
 }
 
 void SetFingerprintReaderFactory(TFingerprintReaderFactory factory) {
@@ -76,7 +79,11 @@ int TBioGriaule::InitializeGrFinger() {
     m_template = TTemplate();
     const int result = reader->Start(*this);
     if (result < 0) {
-        WriteError(result);
+        // A station without a reader is the usual case; a library named and missing is not.
+        if (LibraryName.trimmed().isEmpty())
+            WriteLog(ErrorText(result));
+        else
+            WriteError(result);
         return result;
     }
     m_reader = std::move(reader);

@@ -50,13 +50,15 @@ public:
     virtual void ImageTaken(const TRawImage&) {}
 };
 
-// Creates the reader of a station: the maker's library of that file name, or, with an empty
-// name, the platform's reader library. Tests and pictures put another in its place.
+// The reader of a station: the maker's library of that file name, or, with an empty name, the
+// platform's reader library.
+std::unique_ptr<TLeitorDeDigitais> StandardFingerprintReader(const QString& libraryName);
+// What the component creates its reader with: the standard reader, unless tests or pictures
+// put another factory in its place (an empty one restores the standard reader).
 using TFingerprintReaderFactory =
     std::function<std::unique_ptr<TLeitorDeDigitais>(const QString& libraryName)>;
-std::unique_ptr<TLeitorDeDigitais> CreateFingerprintReader(const QString& libraryName);
-// An empty factory restores the standard one.
 void SetFingerprintReaderFactory(TFingerprintReaderFactory factory);
+std::unique_ptr<TLeitorDeDigitais> CreateFingerprintReader(const QString& libraryName);
 
 // The fingerprint reader component: shows each captured finger, extracts a template from a
 // finger and identifies a finger among the templates stored in a dataset.
