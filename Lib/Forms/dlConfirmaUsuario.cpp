@@ -19,6 +19,7 @@ T_dlConfirmaUsuario::T_dlConfirmaUsuario(const QString& code, const QString& ope
     lbOperacao = new QLabel(operation, pnCampos);
     lbOperacao->setObjectName(QStringLiteral("lbOperacao"));
     lbOperacao->setWordWrap(true);
+    lbOperacao->setMinimumWidth(320);
     QFont bold = lbOperacao->font();
     bold.setBold(true);
     lbOperacao->setFont(bold);

@@ -129,7 +129,9 @@ void T_dlLogin::createControls() {
     imDigital->setAutoFillBackground(true);
     QPalette white = imDigital->palette();
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, QColor(150, 150, 150));
     imDigital->setPalette(white);
+    imDigital->setText(QStringLiteral("Leitor de\ndigitais")); // until a finger comes
     lbDigital = new QLabel(pnCampos);
     lbDigital->setObjectName(QStringLiteral("lbDigital"));
     lbDigital->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -267,10 +269,9 @@ void T_dlLogin::showEvent(QShowEvent* event) {
     cbPerfil->setEnabled(cbPerfil->count() > 1);
     raise();
     activateWindow();
-    if (edUsuario->text().isEmpty())
-        edUsuario->setFocus();
-    else
-        edSenha->setFocus();
+    QLineEdit* first = edUsuario->text().isEmpty() ? edUsuario : edSenha;
+    first->setFocus();
+    first->end(false);
 }
 
 // A user's number becomes the user's name.
