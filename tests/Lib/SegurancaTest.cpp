@@ -285,8 +285,8 @@ TEST_F(SegurancaTest, AFingerprintLogsItsPersonsUserOn) {
         QStringLiteral("INSERT INTO vwPessoas (PessoaID, PessoaNome) VALUES (900, 'GARCOM')"));
     const auto finger = [](qint64 person, int status) {
         ExecuteWithParams(QStringLiteral("INSERT INTO vwDigitais (PessoaID, Status, Datilograma) "
-                                         "VALUES (:P, :S, X'01')"),
-                          QVariantList{person, status});
+                                         "VALUES (:P, :S, :D)"),
+                          QVariantList{person, status, QByteArray("\x01")});
         return LookupWithParams(QStringLiteral("SELECT MAX(DigitalID) FROM vwDigitais"), QVariant())
             .toString();
     };
