@@ -9,6 +9,7 @@
 #include "Lib/Seguranca.h"
 #include "Lib/Sequencias.h"
 #include "Lib/ServerClock.h"
+#include "Lib/SyncSchema.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/UserInterface.h"
@@ -79,6 +80,10 @@ T_dm::T_dm(Options options, QObject* parent) : QObject(parent), m_options(std::m
 
 T_dm::~T_dm() {
     tmModule.stop();
+    if (m_backups && m_backups->running()) {
+        UserInterface::Log(QStringLiteral("Aguardando a conclusão da cópia de segurança..."));
+        m_backups->waitForFinished();
+    }
     try {
         destroySession();
     } catch (const EError& e) {
@@ -165,6 +170,8 @@ void T_dm::create() {
     }
 
     UserInterface::SetApplicationTitle(UserInterface::ApplicationTitle() + info.ProductVersion);
+    m_backups = std::make_unique<TBackupScheduler>(cnDefault);
+    m_backups->CheckBackupSchedule();
     DataSetSets(QStringLiteral("_dm"), {&tbParametros, &qeDigitais});
     tbParametros.setSQL(QStringLiteral("SELECT * FROM Parâmetros"));
     if (hasPersistentParameterFields()) OpenDataSet(&tbParametros);
@@ -259,13 +266,44 @@ void T_dm::cnDefaultAfterConnect() {
     RegisterSession();
 }
 
-void T_dm::checkSchema() {
+// What the database lacks of the tables and columns the program needs: "table" or
+// "table (column, column)", joined by "; "; empty when nothing is missing.
+QString T_dm::missingStructure() {
+    QStringList missing;
     for (const auto& check : kSchemaChecks) {
-        if (!HasFields(QLatin1String(check[0]), QLatin1String(check[1])))
-            // Synchronising the structure is the job of the administration tool.
-            FatalError(QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível."),
-                       true);
+        const QString table = QLatin1String(check[0]);
+        TStatement probe(cnDefault, QStringLiteral("SELECT TOP 0 * FROM ") + table);
+        try {
+            probe.execute();
+        } catch (const EError&) {
+            missing << table;
+            continue;
+        }
+        QStringList columns;
+        for (const QString& name : QString::fromLatin1(check[1]).split(QLatin1Char(';')))
+            if (!probe.result().hasField(name)) columns << name;
+        if (!columns.isEmpty())
+            missing << table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                           QLatin1Char(')');
     }
+    return missing.join(QStringLiteral("; "));
+}
+
+// A database that lacks what the program needs is synchronised by an administrator in the
+// synchronisation dialog when there is a display; otherwise the program ends saying what
+// is missing.
+void T_dm::checkSchema() {
+    QString missing = missingStructure();
+    if (missing.isEmpty()) return;
+    UserInterface::Log(QStringLiteral("Estrutura do banco de dados incompleta: ") + missing);
+    if (OfferSyncSchema(missing)) {
+        missing = missingStructure();
+        if (missing.isEmpty()) return;
+    }
+    FatalError(QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível.\r\n\r\n"
+                              "Objetos ausentes: ") +
+                   missing + QLatin1Char('.'),
+               true);
 }
 
 void T_dm::RegisterComputer() {
@@ -524,6 +562,8 @@ QString T_dm::ODBCTempConnectionString() const {
 
 void T_dm::tmModuleTimer() {
     if (SessionInfo().ComputerID <= 0 || !cnDefault.connected()) return;
+    // A service that runs for weeks is backed up every day, not only when it starts.
+    if (m_backups) m_backups->Tick();
     if (FTemporizadorProcedure == -1)
         FTemporizadorProcedure = ProcedureExists(QStringLiteral("sp_Temporizador"), false) ? 1 : 0;
     if (FTemporizadorProcedure == 0) return;
