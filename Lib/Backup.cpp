@@ -77,21 +77,21 @@ struct Handle {
 
 // The copy is a database on its own: every row of it readable and its structure sound.
 void verifySqliteCopy(const QString& path, const QString& folder) {
+    const QString failed = QStringLiteral("a cópia não passou na verificação de integridade: ");
     Handle copy;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy.h, SQLITE_OPEN_READONLY,
                              nullptr);
-    if (rc != SQLITE_OK) fail(folder, sqliteReason(copy.h, rc));
+    if (rc != SQLITE_OK) fail(folder, failed + sqliteReason(copy.h, rc));
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(copy.h, "PRAGMA integrity_check", -1, &st, nullptr);
-    if (rc != SQLITE_OK) fail(folder, sqliteReason(copy.h, rc));
+    if (rc != SQLITE_OK) fail(folder, failed + sqliteReason(copy.h, rc));
     QStringList problems;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) fail(folder, sqliteReason(copy.h, rc));
+    if (rc != SQLITE_DONE) fail(folder, failed + sqliteReason(copy.h, rc));
     if (problems != QStringList{QStringLiteral("ok")})
-        fail(folder, QStringLiteral("a cópia não passou na verificação de integridade: ") +
-                         problems.mid(0, 5).join(QStringLiteral("; ")));
+        fail(folder, failed + problems.mid(0, 5).join(QStringLiteral("; ")));
 }
 
 QString writeSqliteBackup(const TBackupTarget& target, const QString& folder, TDateTime now,
@@ -363,7 +363,7 @@ void TBackupScheduler::CheckBackupSchedule() {
 }
 
 void TBackupScheduler::Tick() {
-    if (running() || Clock::Now().value - m_lastCheck.value < 1.0 / 24) return;
+    if (running() || Clock::Now().totalMs() - m_lastCheck.totalMs() < 3600 * 1000) return;
     CheckBackupSchedule();
 }
 

@@ -872,52 +872,66 @@ TInfoColumn widened(int dialect, const TInfoColumn& file, const TInfoColumn& liv
 
 } // namespace
 
+TServerColumnChange ServerColumnChange(const QString& table, const TInfoColumn& file,
+                                       const TInfoColumn* live, bool forceDefault) {
+    const int d = dlSqlServer;
+    const QString t = QuoteName(d, table);
+    TServerColumnChange change;
+    change.target = file;
+    if (!live) {
+        // A new column is nullable first; its default comes with it.
+        change.statement = QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nADD ") +
+                           ColumnDefinition(d, forceDefault, file, false, false) +
+                           QStringLiteral(" NULL");
+        const QString def = CarriedDefault(forceDefault, file.Default);
+        if (!def.isEmpty())
+            change.statement +=
+                QStringLiteral(" CONSTRAINT ") +
+                QuoteName(d, QStringLiteral("DF_") + table + QLatin1Char('_') + file.FieldName) +
+                QStringLiteral(" DEFAULT ") + def;
+        change.notNullFollows = file.Required;
+    } else if (columnDiffers(d, file, *live)) {
+        change.target = widened(d, file, *live);
+        // ALTER COLUMN without NULL or NOT NULL makes the column nullable: always say it.
+        const bool stayRequired = file.Required && live->Required;
+        change.statement = QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nALTER COLUMN\n") +
+                           ColumnDefinition(d, forceDefault, change.target, false, false) +
+                           (stayRequired ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
+        change.notNullFollows = file.Required && !live->Required;
+    }
+    return change;
+}
+
+QStringList ServerNotNullStatements(const QString& table, const TInfoColumn& column,
+                                    bool forceDefault,
+                                    const std::function<bool(const QString&)>& objectExists) {
+    const int d = dlSqlServer;
+    const QString t = QuoteName(d, table);
+    const QString name = QuoteName(d, column.FieldName);
+    QStringList statements;
+    const QString fill = NullFillValue(d, column);
+    if (!fill.isEmpty())
+        statements << QStringLiteral("UPDATE ") + t + QStringLiteral(" SET\n") + name +
+                          QStringLiteral(" = ") + fill + QStringLiteral("\nWHERE ") + name +
+                          QStringLiteral(" IS NULL");
+    statements << QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nALTER COLUMN\n") +
+                      ColumnDefinition(d, forceDefault, column, false, true, objectExists);
+    return statements;
+}
+
 void TDataBaseCompare::syncColumnsServer(const QString& table, const TAInfoColumn& fileColumns,
                                          const TAInfoColumn& liveColumns) {
-    const int d = liveDialect();
-    const QString t = QuoteName(d, table);
     const auto exists = [this](const QString& name) { return m_live.objectExists(name); };
     for (const TInfoColumn& file : fileColumns) {
-        const TInfoColumn* live = findColumn(liveColumns, file.FieldName, false);
-        TInfoColumn target = file;
-        bool followUp = false;
-        if (!live) {
-            // A new column is nullable first; its default comes with it.
-            QString statement = QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nADD ") +
-                                ColumnDefinition(d, forceDefault(), file, false, false) +
-                                QStringLiteral(" NULL");
-            const QString def = CarriedDefault(forceDefault(), file.Default);
-            if (!def.isEmpty())
-                statement += QStringLiteral(" CONSTRAINT ") +
-                             QuoteName(d, QStringLiteral("DF_") + table + QLatin1Char('_') +
-                                              file.FieldName) +
-                             QStringLiteral(" DEFAULT ") + def;
-            followUp = run(table, statement, false) && file.Required;
-        } else if (columnDiffers(d, file, *live)) {
-            target = widened(d, file, *live);
-            // ALTER COLUMN without NULL or NOT NULL makes the column nullable: always say it.
-            const bool stayRequired = file.Required && live->Required;
-            followUp =
-                run(table,
-                    QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nALTER COLUMN\n") +
-                        ColumnDefinition(d, forceDefault(), target, false, false) +
-                        (stayRequired ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL")),
-                    false) &&
-                file.Required && !live->Required;
-        }
-        if (!followUp) continue;
-        const QString fill = NullFillValue(d, target);
-        const QString column = QuoteName(d, target.FieldName);
-        if (!fill.isEmpty())
-            run(table,
-                QStringLiteral("UPDATE ") + t + QStringLiteral(" SET\n") + column +
-                    QStringLiteral(" = ") + fill + QStringLiteral("\nWHERE ") + column +
-                    QStringLiteral(" IS NULL"),
-                false);
-        run(table,
-            QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nALTER COLUMN\n") +
-                ColumnDefinition(d, forceDefault(), target, false, true, exists),
-            false);
+        const TServerColumnChange change = ServerColumnChange(
+            table, file, findColumn(liveColumns, file.FieldName, false), forceDefault());
+        if (change.statement.isEmpty() || !run(table, change.statement, false) ||
+            !change.notNullFollows)
+            continue;
+        // Asked after the first statement ran: the new column's default exists by now.
+        for (const QString& statement :
+             ServerNotNullStatements(table, change.target, forceDefault(), exists))
+            run(table, statement, false);
     }
 }
 

@@ -127,6 +127,21 @@ QString ColumnDefinition(int dialect, bool forceDefault, const TInfoColumn& colu
 // The value that replaces NULLs before a column becomes NOT NULL (empty: none).
 QString NullFillValue(int dialect, const TInfoColumn& column);
 
+// What one column of a SQL Server table needs to match the file's: a statement that adds,
+// widens or retypes it (empty when it does not differ; never shorter than the live column)
+// and whether the NOT NULL follow-up comes after it succeeded.
+struct TServerColumnChange {
+    QString statement;
+    bool notNullFollows = false;
+    TInfoColumn target; // the column as applied
+};
+TServerColumnChange ServerColumnChange(const QString& table, const TInfoColumn& file,
+                                       const TInfoColumn* live, bool forceDefault);
+// The follow-up: NULLs filled, then the column made NOT NULL with its default constraint.
+QStringList ServerNotNullStatements(const QString& table, const TInfoColumn& column,
+                                    bool forceDefault,
+                                    const std::function<bool(const QString&)>& objectExists);
+
 // ---- Readers --------------------------------------------------------------------------------
 
 // Schema rowset rows (a file's section or the live structure) into records. The readers
