@@ -34,6 +34,25 @@ QString joinQuoted(int dialect, const QString& fieldNames) {
     return names.join(QStringLiteral(", "));
 }
 
+// A default as SQLite writes it in a definition: a literal as it stands, an expression in
+// parentheses (the engine reports expressions without them).
+QString sqliteDefault(const QString& value) {
+    const QString t = value.trimmed();
+    static const QRegularExpression literal(
+        QStringLiteral(
+            "^([-+]?[0-9]+(\\.[0-9]*)?([eE][-+]?[0-9]+)?|'([^']|'')*'|[xX]'[0-9a-fA-F]*'|"
+            "NULL|TRUE|FALSE|CURRENT_TIME|CURRENT_DATE|CURRENT_TIMESTAMP)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (t.isEmpty() || t.startsWith(QLatin1Char('(')) || literal.match(t).hasMatch()) return t;
+    return QLatin1Char('(') + t + QLatin1Char(')');
+}
+
+// What ALTER TABLE ADD COLUMN takes as a default: a constant.
+bool constantDefault(const QString& value) {
+    return !value.startsWith(QLatin1Char('(')) &&
+           !value.startsWith(QLatin1String("CURRENT_"), Qt::CaseInsensitive);
+}
+
 bool isIntegerFamily(TTypeFamily f) {
     return f == TTypeFamily::SmallInteger || f == TTypeFamily::Integer ||
            f == TTypeFamily::UnsignedSmall || f == TTypeFamily::BigInteger;
@@ -325,7 +344,7 @@ QString ColumnDefinition(int dialect, bool forceDefault, const TInfoColumn& c, b
     if (c.Required) s += QStringLiteral(" NOT NULL");
     const QString def = CarriedDefault(forceDefault, c.Default);
     if (def.isEmpty() || dialect == dlAccess) return s;
-    if (dialect == dlSqlite) return s + QStringLiteral(" DEFAULT ") + def;
+    if (dialect == dlSqlite) return s + QStringLiteral(" DEFAULT ") + sqliteDefault(def);
     const QString name = QStringLiteral("DF_") + c.TableName + QLatin1Char('_') + c.FieldName;
     if (inlineDefault)
         return s + QStringLiteral(" CONSTRAINT ") + QuoteName(dialect, name) +
@@ -940,23 +959,23 @@ void TDataBaseCompare::syncColumnsSqlite(const QString& table, const TAInfoColum
                                          const TAInfoIndex& fileIndexes) {
     const int d = dlSqlite;
     TSqliteTableRebuild rebuild(m_connection, table);
-    QStringList additions; // what ALTER TABLE ADD COLUMN can do
-    std::vector<const TInfoColumn*> added;
+    // New columns, in the file's order: what ALTER TABLE ADD COLUMN can do, or the rebuild.
+    struct NewColumn {
+        QString name, definition, fill;
+        bool simple;
+    };
+    std::vector<NewColumn> added;
+    bool rebuilt = false;
     for (const TInfoColumn& file : fileColumns) {
         const TInfoColumn* live = findColumn(liveColumns, file.FieldName, true);
-        const QString def = CarriedDefault(forceDefault(), file.Default);
+        const QString def = sqliteDefault(CarriedDefault(forceDefault(), file.Default));
         if (!live) {
-            const QString definition = ColumnDefinition(d, forceDefault(), file, true, true);
             // ALTER TABLE takes a constant default only, and NOT NULL only with one.
-            const bool simple = def.isEmpty() ? !file.Required : !def.startsWith(QLatin1Char('('));
-            if (simple) {
-                additions << definition;
-                added.push_back(&file);
-            } else {
-                rebuild.addColumn(file.FieldName, definition,
-                                  file.Required && def.isEmpty() ? NullFillValue(d, file)
-                                                                 : QString());
-            }
+            const bool simple = def.isEmpty() ? !file.Required : constantDefault(def);
+            added.push_back({file.FieldName, ColumnDefinition(d, forceDefault(), file, true, true),
+                             file.Required && def.isEmpty() ? NullFillValue(d, file) : QString(),
+                             simple});
+            rebuilt = rebuilt || !simple;
         } else if (columnDiffers(d, file, *live)) {
             const TInfoColumn target = widened(d, file, *live);
             const bool boolean = TypeFamily(live->DataType, d) == TTypeFamily::Boolean;
@@ -965,6 +984,7 @@ void TDataBaseCompare::syncColumnsSqlite(const QString& table, const TAInfoColum
             // Retyped or widened; otherwise the type stays as declared.
             const bool retyped = !SameType(d, file.DataType, live->DataType) ||
                                  (live->MaxLength > 0 && file.MaxLength > live->MaxLength);
+            rebuilt = true;
             rebuild.changeColumn(file.FieldName, retyped ? ColumnType(d, target) : QString(),
                                  required, becomesRequired ? NullFillValue(d, target) : QString(),
                                  becomesRequired ? def : QString());
@@ -987,17 +1007,17 @@ void TDataBaseCompare::syncColumnsSqlite(const QString& table, const TAInfoColum
                                       only->ColumnFlags == IdentityColumnFlags);
         }
     }
-    if (rebuild.empty()) {
-        for (const QString& definition : additions)
+    if (!rebuilt && rebuild.empty()) {
+        for (const NewColumn& c : added)
             run(table,
                 QStringLiteral("ALTER TABLE ") + QuoteName(d, table) +
-                    QStringLiteral(" ADD COLUMN ") + definition,
+                    QStringLiteral(" ADD COLUMN ") + c.definition,
                 false);
         return;
     }
     // One rebuild makes every change of the table.
-    for (size_t i = 0; i < added.size(); ++i)
-        rebuild.addColumn(added[i]->FieldName, additions[qsizetype(i)], QString());
+    for (const NewColumn& c : added)
+        rebuild.addColumn(c.name, c.definition, c.fill);
     try {
         rebuild.run();
         m_executed << rebuild.statements();

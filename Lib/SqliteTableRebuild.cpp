@@ -141,6 +141,7 @@ struct Clause {
 };
 
 struct ColumnParts {
+    QString source; // the definition the tokens come from
     Token name;
     std::vector<Token> type;
     std::vector<Clause> clauses;
@@ -149,6 +150,7 @@ struct ColumnParts {
 ColumnParts splitColumn(const QString& definition) {
     const std::vector<Token> t = tokenize(definition);
     ColumnParts parts;
+    parts.source = definition;
     if (t.empty()) return parts;
     parts.name = t[0];
     size_t i = 1;
@@ -219,13 +221,10 @@ ColumnParts splitColumn(const QString& definition) {
     return parts;
 }
 
-QString joined(const std::vector<Token>& tokens) {
-    QString s;
-    for (const Token& t : tokens) {
-        if (!s.isEmpty() && !t.text.startsWith(QLatin1Char('('))) s += QLatin1Char(' ');
-        s += t.text;
-    }
-    return s;
+// The text the tokens span, as written.
+QString spanned(const QString& source, const std::vector<Token>& tokens) {
+    if (tokens.empty()) return QString();
+    return source.mid(tokens.front().begin, tokens.back().end - tokens.front().begin);
 }
 
 QString assemble(const ColumnParts& parts, const QString& type, const QStringList& first) {
@@ -233,7 +232,7 @@ QString assemble(const ColumnParts& parts, const QString& type, const QStringLis
     if (!type.isEmpty()) pieces << type;
     pieces << first;
     for (const Clause& c : parts.clauses)
-        pieces << joined(c.tokens);
+        pieces << spanned(parts.source, c.tokens);
     pieces.removeAll(QString());
     return pieces.join(QLatin1Char(' '));
 }
@@ -325,7 +324,7 @@ QString EditColumnDefinition(const QString& definition, const QString& type, boo
     QStringList first;
     if (notNull) first << QStringLiteral("NOT NULL");
     if (!defaultValue.isEmpty()) first << QStringLiteral("DEFAULT ") + defaultValue;
-    return assemble(parts, type.isEmpty() ? joined(parts.type) : type, first);
+    return assemble(parts, type.isEmpty() ? spanned(parts.source, parts.type) : type, first);
 }
 
 QString WithoutPrimaryKey(const QString& definition) {
@@ -334,7 +333,7 @@ QString WithoutPrimaryKey(const QString& definition) {
     for (Clause& c : parts.clauses)
         if (c.kind != QLatin1String("PRIMARY")) kept.push_back(std::move(c));
     parts.clauses = std::move(kept);
-    return assemble(parts, joined(parts.type), {});
+    return assemble(parts, spanned(parts.source, parts.type), {});
 }
 
 // ---- TSqliteTableRebuild ----------------------------------------------------------------------
@@ -466,9 +465,19 @@ void TSqliteTableRebuild::run() {
     QStringList copied = firstColumn(
         h, QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0 ORDER BY cid"),
         table);
-    for (QString& c : copied)
-        c = quote(c);
-    QStringList into = copied, values = copied;
+    QStringList into, values;
+    for (const QString& c : copied) {
+        into << quote(c);
+        // NULLs of a column that becomes NOT NULL are filled in the copy: no trigger of the
+        // table sees it.
+        QString value = quote(c);
+        for (const Change& change : m_changes)
+            if (change.notNull && !change.fill.isEmpty() &&
+                change.column.compare(c, Qt::CaseInsensitive) == 0)
+                value = QStringLiteral("COALESCE(") + value + QStringLiteral(", ") + change.fill +
+                        QLatin1Char(')');
+        values << value;
+    }
     for (const Added& a : m_added) {
         if (a.fill.isEmpty()) continue;
         into << quote(a.column);
@@ -496,11 +505,6 @@ void TSqliteTableRebuild::run() {
     };
     try {
         m_connection.beginTrans();
-        for (const Change& c : m_changes)
-            if (c.notNull && !c.fill.isEmpty())
-                exec(QStringLiteral("UPDATE ") + quote(table) + QStringLiteral(" SET ") +
-                     quote(c.column) + QStringLiteral(" = ") + c.fill + QStringLiteral(" WHERE ") +
-                     quote(c.column) + QStringLiteral(" IS NULL"));
         exec(create);
         exec(QStringLiteral("INSERT INTO ") + quote(building) + QStringLiteral(" (") +
              into.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +

@@ -41,7 +41,8 @@ public:
     TSqliteTableRebuild(TConnection& connection, QString table);
 
     // An existing column's new type and nullability; when it becomes NOT NULL its NULLs
-    // are replaced by fill first. An empty default keeps the column's own.
+    // are replaced by fill as the rows are copied. An empty type or default keeps the
+    // column's own.
     void changeColumn(const QString& column, const QString& type, bool notNull, const QString& fill,
                       const QString& defaultValue);
     // A new column; fill gives the value of the existing rows when the column is NOT NULL

@@ -1018,6 +1018,17 @@ CREATE TABLE Mensagens (
 );
 CREATE INDEX "IX_Mensagens_Destinatário_Lida" ON Mensagens ("Destinatário", Lida);
 
+-- Scripts a structure synchronisation ran in full: the modification date of each script as
+-- last run (days since 1899-12-30), when and by which administrator.
+CREATE TABLE vwEstruturasScripts (
+  ScriptID INTEGER NOT NULL,
+  ScriptNome VARCHAR(128) NOT NULL,
+  Modificado REAL NOT NULL,
+  Execucao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Usuario VARCHAR(60),
+  CONSTRAINT PK_vwEstruturasScripts PRIMARY KEY (ScriptID, ScriptNome)
+);
+
 -- ---------------------------------------------------------------- older names
 
 CREATE VIEW "Lançamentos" AS

@@ -1111,6 +1111,18 @@ CREATE TABLE [Mensagens] (
 CREATE INDEX [IX_Mensagens_Destinatário_Lida] ON [Mensagens] ([Destinatário], [Lida]);
 GO
 
+-- Scripts a structure synchronisation ran in full: the modification date of each script as
+-- last run (days since 1899-12-30), when and by which administrator.
+CREATE TABLE [vwEstruturasScripts] (
+  [ScriptID] INT NOT NULL,
+  [ScriptNome] VARCHAR(128) NOT NULL,
+  [Modificado] FLOAT NOT NULL,
+  [Execucao] DATETIME NULL CONSTRAINT [DF_vwEstruturasScripts_Execucao] DEFAULT (GETDATE()),
+  [Usuario] VARCHAR(60) NULL,
+  CONSTRAINT [PK_vwEstruturasScripts] PRIMARY KEY ([ScriptID], [ScriptNome])
+);
+GO
+
 -- ---------------------------------------------------------------- foreign keys
 
 ALTER TABLE [vwUnidadesAmbientes] ADD CONSTRAINT [FK_vwUnidadesAmbientes_vwUnidades] FOREIGN KEY ([UnidadeID]) REFERENCES [vwUnidades] ([UnidadeID]);
