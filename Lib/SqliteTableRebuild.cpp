@@ -261,6 +261,15 @@ QStringList firstColumn(sqlite3* h, const QString& sql, const QString& bound = Q
     return values;
 }
 
+// Whether a column of the table is its row id (a single INTEGER primary key).
+bool hasRowIdColumn(sqlite3* h, const QString& table) {
+    return firstColumn(h,
+                       QStringLiteral("SELECT COUNT(*) = 1 AND MAX(upper(type)) = 'INTEGER' "
+                                      "FROM pragma_table_info(?) WHERE pk > 0"),
+                       table)
+               .value(0) == QLatin1String("1");
+}
+
 } // namespace
 
 // ---- TSqliteTableText -----------------------------------------------------------------------
@@ -506,6 +515,12 @@ void TSqliteTableRebuild::run() {
     try {
         m_connection.beginTrans();
         exec(create);
+        // A table without a column of its own for the row id keeps its row ids too.
+        if (!definition.tail.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive) &&
+            !hasRowIdColumn(h, table) && !hasRowIdColumn(h, building)) {
+            into.prepend(QStringLiteral("rowid"));
+            values.prepend(QStringLiteral("rowid"));
+        }
         exec(QStringLiteral("INSERT INTO ") + quote(building) + QStringLiteral(" (") +
              into.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
              values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quote(table));
