@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <ostream>
 
@@ -350,4 +351,25 @@ TEST_F(SyncSchemaTest, WithADisplayTheStartOffersTheSynchronisationAndGoesOn) {
     MakeOlderDatabase(databasePath());
     SetSyncSchemaOffer([](const QString&) { return false; });
     EXPECT_THROW(start(), EHalt);
+}
+
+TEST_F(SyncSchemaTest, AStationWithoutADisplayIsSynchronisedWithTheTool) {
+    MakeOlderDatabase(databasePath());
+    const QString password = dir.filePath(QStringLiteral("senha"));
+    {
+        QFile f(password);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AdminPassword.toUtf8() + '\n');
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel-estruturas"),
+               {QStringLiteral("--sincronizar"), kShipped, QStringLiteral("--ini"), iniPath(),
+                QStringLiteral("/U:ADMIN"), QStringLiteral("/F:") + password});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QByteArray out = tool.readAllStandardOutput();
+    EXPECT_EQ(tool.exitCode(), 0) << out.constData() << tool.readAllStandardError().constData();
+    EXPECT_TRUE(out.contains("Parabéns, estruturas sincronizadas com sucesso.")) << out.constData();
+    auto module = start();
+    EXPECT_GT(SessionInfo().ConnectionID, 0);
 }
