@@ -5,10 +5,12 @@
 #include "Lib/Db/DialectCode.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/SqliteTableRebuild.h"
+#include "Lib/SyncSchemaFile.h"
 #include "platform/Errors.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -58,33 +60,14 @@ bool isIntegerFamily(TTypeFamily f) {
            f == TTypeFamily::UnsignedSmall || f == TTypeFamily::BigInteger;
 }
 
-// A dataset with the given text and number columns, to be filled row by row.
-void prepare(TDataSet& out, std::initializer_list<std::pair<const char*, TFieldType>> fields) {
-    std::vector<TFieldDef> defs;
-    for (const auto& [name, type] : fields)
-        defs.push_back({QLatin1String(name), type, 0});
+// A dataset with the columns of a file's section and the given ones of the live structure,
+// to be filled row by row.
+void prepare(TDataSet& out, const QString& section, std::vector<TFieldDef> extra = {}) {
+    std::vector<TFieldDef> fields = SyncSchemaFile::SectionFields(section);
+    fields.insert(fields.end(), extra.begin(), extra.end());
     out.clear();
-    out.setFields(std::move(defs));
+    out.setFields(std::move(fields));
 }
-
-const std::initializer_list<std::pair<const char*, TFieldType>> kColumnFields = {
-    {"TABLE_NAME", TFieldType::String},         {"COLUMN_NAME", TFieldType::String},
-    {"COLUMN_DEFAULT", TFieldType::String},     {"IS_NULLABLE", TFieldType::Boolean},
-    {"DATA_TYPE", TFieldType::Integer},         {"CHARACTER_MAXIMUM_LENGTH", TFieldType::Integer},
-    {"NUMERIC_PRECISION", TFieldType::Integer}, {"NUMERIC_SCALE", TFieldType::Integer},
-    {"COLUMN_FLAGS", TFieldType::Integer},      {"ORDINAL_POSITION", TFieldType::Integer},
-    {"COLLATION_NAME", TFieldType::String}};
-
-const std::initializer_list<std::pair<const char*, TFieldType>> kIndexFields = {
-    {"TABLE_NAME", TFieldType::String},        {"INDEX_NAME", TFieldType::String},
-    {"ORDINAL_POSITION", TFieldType::Integer}, {"PRIMARY_KEY", TFieldType::Boolean},
-    {"UNIQUE", TFieldType::Boolean},           {"COLUMN_NAME", TFieldType::String},
-    {"INDEX_IMPLICIT", TFieldType::Boolean}};
-
-const std::initializer_list<std::pair<const char*, TFieldType>> kForeignKeyFields = {
-    {"FK_TABLE_NAME", TFieldType::String}, {"FK_NAME", TFieldType::String},
-    {"ORDINAL", TFieldType::Integer},      {"FK_COLUMN_NAME", TFieldType::String},
-    {"PK_TABLE_NAME", TFieldType::String}, {"PK_COLUMN_NAME", TFieldType::String}};
 
 // The column flags a schema reports: an identity column has exactly the fixed-length flag.
 int columnFlags(const TInfoColumn& c, bool identity) {
@@ -112,66 +95,35 @@ void appendColumn(TDataSet& out, const TInfoColumn& c, int ordinal) {
 // ---- Column texts ---------------------------------------------------------------------------
 
 TTypeFamily TypeFamily(int typeCode, int dialect) {
-    switch (typeCode) {
-    case 2:
-    case 16:
-        return TTypeFamily::SmallInteger;
-    case 3:
-    case 10:
-    case 19:
-        return TTypeFamily::Integer;
-    case 17:
-    case 18:
-        return TTypeFamily::UnsignedSmall;
-    case 20:
-    case 21:
-        return dialect == dlAccess ? TTypeFamily::Float : TTypeFamily::BigInteger;
-    case 4:
-    case 5:
-        return TTypeFamily::Float;
-    case 6:
-    case 14:
-    case 131:
-    case 139:
-        return TTypeFamily::Decimal;
-    case 7:
-    case 64:
-    case 133:
-    case 134:
-    case 135:
-    case 137:
-        return TTypeFamily::DateTime;
-    case 8:
-    case 129:
-    case 130:
-    case 200:
-    case 202:
-        return TTypeFamily::Text;
-    case 201:
-    case 203:
-        return TTypeFamily::LongText;
-    case 11:
-        return TTypeFamily::Boolean;
-    case 72:
-        return TTypeFamily::Guid;
-    case 128:
-        return TTypeFamily::Binary;
-    case 204:
-        return TTypeFamily::VarBinary;
-    case 205:
-        return TTypeFamily::LongBinary;
-    case 12:
-    case 138:
-        return TTypeFamily::Variant;
-    case 13:
-        return TTypeFamily::Interface;
-    case 9:
-        return TTypeFamily::Dispatch;
-    case 136:
-        return TTypeFamily::Chapter;
-    default:
-        return TTypeFamily::Unknown;
-    }
+    static const struct {
+        TTypeFamily family;
+        std::initializer_list<int> codes;
+    } families[] = {
+        {TTypeFamily::SmallInteger, {2, 16}},
+        {TTypeFamily::Integer, {3, 10, 19}},
+        {TTypeFamily::UnsignedSmall, {17, 18}},
+        {TTypeFamily::BigInteger, {20, 21}},
+        {TTypeFamily::Float, {4, 5}},
+        {TTypeFamily::Decimal, {6, 14, 131, 139}},
+        {TTypeFamily::DateTime, {7, 64, 133, 134, 135, 137}},
+        {TTypeFamily::Text, {8, 129, 130, 200, 202}},
+        {TTypeFamily::LongText, {201, 203}},
+        {TTypeFamily::Boolean, {11}},
+        {TTypeFamily::Guid, {72}},
+        {TTypeFamily::Binary, {128}},
+        {TTypeFamily::VarBinary, {204}},
+        {TTypeFamily::LongBinary, {205}},
+        {TTypeFamily::Variant, {12, 138}},
+        {TTypeFamily::Interface, {13}},
+        {TTypeFamily::Dispatch, {9}},
+        {TTypeFamily::Chapter, {136}},
+    };
+    for (const auto& f : families)
+        if (std::find(f.codes.begin(), f.codes.end(), typeCode) != f.codes.end())
+            // Access has no big integers: they are floats there.
+            return f.family == TTypeFamily::BigInteger && dialect == dlAccess ? TTypeFamily::Float
+                                                                              : f.family;
+    return TTypeFamily::Unknown;
 }
 
 bool SameType(int dialect, int fileType, int liveType) {
@@ -360,38 +312,35 @@ QString ColumnDefinition(int dialect, bool forceDefault, const TInfoColumn& c, b
 }
 
 QString NullFillValue(int dialect, const TInfoColumn& c) {
-    switch (c.DataType) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 17:
-    case 18:
-    case 20:
-    case 131:
-        return QStringLiteral("0");
-    case 7:
-    case 133:
-    case 134:
-    case 135:
+    static const std::initializer_list<int> numbers = {2, 3, 4, 5, 6, 11, 17, 18, 20, 131};
+    static const std::initializer_list<int> dates = {7, 133, 134, 135};
+    static const std::initializer_list<int> texts = {129, 130, 200};
+    const auto in = [&](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), c.DataType) != codes.end();
+    };
+    if (in(numbers)) return QStringLiteral("0");
+    if (in(texts)) return QStringLiteral("'*'");
+    if (in(dates)) {
         if (dialect == dlAccess) return QStringLiteral("NOW()");
         if (dialect == dlSqlite)
             return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')");
         return QStringLiteral("GETDATE()");
-    case 72:
-        return dialect == dlAccess ? QString() : QStringLiteral("NEWID()");
-    case 129:
-    case 130:
-    case 200:
-        return QStringLiteral("'*'");
-    default:
-        return QString();
     }
+    if (c.DataType == OleDbType::Guid && dialect != dlAccess) return QStringLiteral("NEWID()");
+    return QString();
 }
 
 // ---- Readers ----------------------------------------------------------------------------------
+
+namespace {
+// Leaves the rows of one table visible, in the order the comparison reads them.
+void selectTable(TDataSet& d, const char* field, const QString& table, const char* sort) {
+    const QString name = QLatin1String(field);
+    d.setFilter(
+        [name, table](const TDataSet& row) { return row.fieldByName(name).asString() == table; });
+    d.setSort(QLatin1String(sort));
+}
+} // namespace
 
 TAInfoTable ReadTables(TDataSet& tables) {
     TAInfoTable result;
@@ -408,10 +357,7 @@ TAInfoTable ReadTables(TDataSet& tables) {
 }
 
 TAInfoColumn ReadColumns(TDataSet& d, const QString& table) {
-    d.setFilter([table](const TDataSet& row) {
-        return row.fieldByName(QStringLiteral("TABLE_NAME")).asString() == table;
-    });
-    d.setSort(QStringLiteral("TABLE_NAME;ORDINAL_POSITION"));
+    selectTable(d, "TABLE_NAME", table, "TABLE_NAME;ORDINAL_POSITION");
     const bool collations = d.hasField(QStringLiteral("COLLATION_NAME"));
     TAInfoColumn result;
     for (d.first(); !d.eof(); d.next()) {
@@ -433,10 +379,7 @@ TAInfoColumn ReadColumns(TDataSet& d, const QString& table) {
 }
 
 TAInfoIndex ReadIndexes(TDataSet& d, const QString& table) {
-    d.setFilter([table](const TDataSet& row) {
-        return row.fieldByName(QStringLiteral("TABLE_NAME")).asString() == table;
-    });
-    d.setSort(QStringLiteral("TABLE_NAME;PRIMARY_KEY DESC;INDEX_NAME;ORDINAL_POSITION"));
+    selectTable(d, "TABLE_NAME", table, "TABLE_NAME;PRIMARY_KEY DESC;INDEX_NAME;ORDINAL_POSITION");
     const bool implicit = d.hasField(QStringLiteral("INDEX_IMPLICIT"));
     TAInfoIndex result;
     for (d.first(); !d.eof(); d.next()) {
@@ -460,11 +403,8 @@ TAInfoIndex ReadIndexes(TDataSet& d, const QString& table) {
 }
 
 TAInfoRelationship ReadRelationships(TDataSet& d, const QString& table) {
-    d.setFilter([table](const TDataSet& row) {
-        return row.fieldByName(QStringLiteral("FK_TABLE_NAME")).asString() == table;
-    });
     // By name too: the columns of two keys of one table must not interleave.
-    d.setSort(QStringLiteral("FK_TABLE_NAME;FK_NAME;ORDINAL"));
+    selectTable(d, "FK_TABLE_NAME", table, "FK_TABLE_NAME;FK_NAME;ORDINAL");
     TAInfoRelationship result;
     for (d.first(); !d.eof(); d.next()) {
         const QString name = d[QStringLiteral("FK_NAME")].asString();
@@ -498,7 +438,7 @@ TLiveSchema::TLiveSchema(TConnection& connection)
 }
 
 void TLiveSchema::tables(TDataSet& out) {
-    prepare(out, {{"TABLE_NAME", TFieldType::String}, {"TABLE_TYPE", TFieldType::String}});
+    prepare(out, SyncSchemaFile::Tables);
     const QString statement =
         m_dialect == dlSqlite
             ? QStringLiteral("SELECT name, upper(type) FROM sqlite_master\n"
@@ -515,7 +455,8 @@ void TLiveSchema::tables(TDataSet& out) {
 }
 
 void TLiveSchema::columns(const QString& table, TDataSet& out) {
-    prepare(out, kColumnFields);
+    prepare(out, SyncSchemaFile::Columns,
+            {{QStringLiteral("COLLATION_NAME"), TFieldType::String, 0}});
     if (m_dialect == dlSqlite) {
         const QString sql =
             LookupValue(m_connection, QStringLiteral("sqlite_master"), QString(), QString(),
@@ -586,7 +527,8 @@ void TLiveSchema::columns(const QString& table, TDataSet& out) {
 }
 
 void TLiveSchema::indexes(const QString& table, TDataSet& out) {
-    prepare(out, kIndexFields);
+    prepare(out, SyncSchemaFile::Indexes,
+            {{QStringLiteral("INDEX_IMPLICIT"), TFieldType::Boolean, 0}});
     if (m_dialect == dlSqlite) {
         TOneOffQuery q(m_connection,
                        QStringLiteral("SELECT L.name, L.\"unique\", L.origin, I.seqno, I.name\n"
@@ -641,7 +583,7 @@ void TLiveSchema::indexes(const QString& table, TDataSet& out) {
 }
 
 void TLiveSchema::foreignKeys(const QString& table, TDataSet& out) {
-    prepare(out, kForeignKeyFields);
+    prepare(out, SyncSchemaFile::ForeignKeys);
     if (m_dialect == dlSqlite) {
         TOneOffQuery q(m_connection,
                        QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\"\n"

@@ -34,15 +34,6 @@ void appendAll(TDataSet& into, TDataSet& from) {
         into.appendRow(from.rowValues());
 }
 
-void scriptFields(TDataSet& scripts) {
-    scripts.setFields({{QStringLiteral("SCRIPTID"), TFieldType::Integer, 0},
-                       {QStringLiteral("SCRIPT_NAME"), TFieldType::String, 128},
-                       {QStringLiteral("SCRIPT_SYSTEMS"), TFieldType::String, 60},
-                       {QStringLiteral("SCRIPT_MODIFIED"), TFieldType::DateTime, 0},
-                       {QStringLiteral("SCRIPT_CONSTRAINT"), TFieldType::String, 0},
-                       {QStringLiteral("SCRIPT_COMMAND"), TFieldType::String, 0}});
-}
-
 QString quoted(const QString& name) {
     return QuoteName(dlSqlite, name);
 }
@@ -140,7 +131,7 @@ void WriteSyncSchemaFile(TConnection& connection, const QString& path, TDateTime
     TLiveSchema live(connection);
     TDataSet tables, columns, indexes, foreignKeys, scripts, part;
     live.tables(tables);
-    scriptFields(scripts);
+    scripts.setFields(SyncSchemaFile::SectionFields(SyncSchemaFile::Scripts));
     for (tables.first(); !tables.eof(); tables.next()) {
         if (tables.fieldByName(QStringLiteral("TABLE_TYPE")).asString() != QLatin1String("TABLE"))
             continue;

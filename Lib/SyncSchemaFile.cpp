@@ -123,6 +123,40 @@ QString xmlNameOf(const QString& column, int number) {
 
 } // namespace
 
+std::vector<TFieldDef> SectionFields(const QString& marker) {
+    const auto text = [](const char* name, int size = 0) {
+        return TFieldDef{QLatin1String(name), TFieldType::String, size};
+    };
+    const auto number = [](const char* name) {
+        return TFieldDef{QLatin1String(name), TFieldType::Integer, 0};
+    };
+    const auto flag = [](const char* name) {
+        return TFieldDef{QLatin1String(name), TFieldType::Boolean, 0};
+    };
+    if (marker == Scripts)
+        return {number("SCRIPTID"),
+                text("SCRIPT_NAME", 128),
+                text("SCRIPT_SYSTEMS", 60),
+                {QStringLiteral("SCRIPT_MODIFIED"), TFieldType::DateTime, 0},
+                text("SCRIPT_CONSTRAINT"),
+                text("SCRIPT_COMMAND")};
+    if (marker == Tables) return {text("TABLE_NAME", 128), text("TABLE_TYPE", 32)};
+    if (marker == Columns)
+        return {text("TABLE_NAME", 128),     text("COLUMN_NAME", 128),
+                text("COLUMN_DEFAULT"),      flag("IS_NULLABLE"),
+                number("DATA_TYPE"),         number("CHARACTER_MAXIMUM_LENGTH"),
+                number("NUMERIC_PRECISION"), number("NUMERIC_SCALE"),
+                number("COLUMN_FLAGS"),      number("ORDINAL_POSITION")};
+    if (marker == Indexes)
+        return {text("TABLE_NAME", 128), text("INDEX_NAME", 128), number("ORDINAL_POSITION"),
+                flag("PRIMARY_KEY"),     flag("UNIQUE"),          text("COLUMN_NAME", 128)};
+    if (marker == ForeignKeys)
+        return {text("FK_TABLE_NAME", 128), text("FK_NAME", 128),
+                number("ORDINAL"),          text("FK_COLUMN_NAME", 128),
+                text("PK_TABLE_NAME", 128), text("PK_COLUMN_NAME", 128)};
+    return {};
+}
+
 QStringList ReadLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // A synchronisation file: a text file of lines. Header lines "name=value" (Layout,
 // Database, DateTime, Provider) and five sections, each between a marker line ("[TABLES]")
@@ -17,6 +18,9 @@ inline const QString Tables = QStringLiteral("[TABLES]");
 inline const QString Columns = QStringLiteral("[COLUMNS]");
 inline const QString Indexes = QStringLiteral("[INDEXES]");
 inline const QString ForeignKeys = QStringLiteral("[FOREIGNKEYS]");
+
+// The columns of a section the comparison reads, with their types (empty for another marker).
+std::vector<TFieldDef> SectionFields(const QString& marker);
 
 // The file's lines (UTF-8, any line ends); raises when it cannot be read.
 QStringList ReadLines(const QString& path);

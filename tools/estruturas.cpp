@@ -14,6 +14,7 @@
 #include "Lib/SyncSchema.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "tools/Arguments.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,15 +22,6 @@
 #include <cstdio>
 
 namespace {
-QString argument(const QStringList& args, const QString& name) {
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
-}
-
-int fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return 1;
-}
 
 // The connection of a System.ini.
 void connectTo(TConnection& connection, const QString& iniPath) {

@@ -8,23 +8,12 @@
 #include "Lib/Seguranca.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "tools/Arguments.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-
-namespace {
-QString argument(const QStringList& args, const QString& name) {
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
-}
-
-int fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return 1;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "tests/support/SessionFixture.h"
+#include "tests/support/SqliteFile.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
@@ -40,39 +41,8 @@ TDateTime march10() {
     return TDateTime(TDateTime::fromDate(2026, 3, 10).value + 15.0 / 24);
 }
 
-// A handle of the test's own on a database file (another station's program).
-class Station {
-public:
-    explicit Station(const QString& path) {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(m_h, 30000);
-    }
-    ~Station() { sqlite3_close_v2(m_h); }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-    bool exec(const char* sql) {
-        return sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    qint64 value(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr);
-        const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-        sqlite3_finalize(st);
-        return v;
-    }
-    QString text(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr);
-        QString v;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return v;
-    }
-
-private:
-    sqlite3* m_h = nullptr;
-};
+// Another station's program on the database file.
+using Station = SqliteFile;
 
 QStringList backupsIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("zqv_*")}, QDir::Files, QDir::Name);
@@ -216,17 +186,21 @@ TEST_F(BackupTest, TheCopyOfADatabaseBeingWrittenHoldsEveryOrderCommittedBeforeI
     std::atomic<int> committed{0};
     std::thread writer([&] {
         Station other(db->path());
-        other.exec("PRAGMA synchronous=OFF");
+        other.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         while (!stop) {
-            if (other.exec("INSERT INTO Remoto_Pedidos (Atendimento, Produto, Qde, Observacoes) "
-                           "VALUES (7, 100, 1, hex(randomblob(300)))"))
+            if (other
+                    .exec(QStringLiteral(
+                        "INSERT INTO Remoto_Pedidos (Atendimento, Produto, Qde, Observacoes) "
+                        "VALUES (7, 100, 1, hex(randomblob(300)))"))
+                    .isEmpty())
                 ++committed;
         }
     });
     while (committed < 2000)
         std::this_thread::yield();
     Station reader(db->path());
-    const qint64 before = reader.value("SELECT MAX(\"Código\") FROM Remoto_Pedidos");
+    const qint64 before =
+        reader.value(QStringLiteral("SELECT MAX(\"Código\") FROM Remoto_Pedidos"));
     QString file;
     EXPECT_NO_THROW(file = WriteVerifiedBackup(target, QString(), clock.now(), false));
     stop = true;
@@ -236,30 +210,36 @@ TEST_F(BackupTest, TheCopyOfADatabaseBeingWrittenHoldsEveryOrderCommittedBeforeI
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("zqv_20260310150000.quirel.db"));
     EXPECT_EQ(QFileInfo(file).absolutePath(), defaultFolder());
     Station copy(file);
-    EXPECT_EQ(copy.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(copy.row(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(
         copy.value(QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos WHERE \"Código\" <= %1")
-                       .arg(before)
-                       .toUtf8()
-                       .constData()),
+                       .arg(before)),
         before);
     // A file of its own, readable by any SQLite program, with nothing beside it.
-    EXPECT_EQ(copy.text("PRAGMA journal_mode"), QStringLiteral("delete"));
+    EXPECT_EQ(copy.row(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
     EXPECT_EQ(backupsIn(defaultFolder()), QStringList{QFileInfo(file).fileName()});
 }
 
 TEST_F(BackupTest, RowsNotYetCommittedStayOutAndTheWriterIsNotHeldUp) {
     Station other(db->path());
-    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
-    ASSERT_TRUE(other.exec("INSERT INTO Remoto_Pedidos (Atendimento, Produto, Observacoes) "
-                           "VALUES (9, 100, 'pendente')"));
+    ASSERT_EQ(other.exec(QStringLiteral("BEGIN IMMEDIATE")), QString());
+    ASSERT_EQ(
+        other.exec(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Produto, Observacoes) "
+                                  "VALUES (9, 100, 'pendente')")),
+        QString());
     const QString file = WriteVerifiedBackup(target, QString(), clock.now(), false);
-    EXPECT_TRUE(other.exec("INSERT INTO Remoto_Pedidos (Atendimento, Produto, Observacoes) "
-                           "VALUES (9, 101, 'pendente')"));
-    EXPECT_TRUE(other.exec("COMMIT"));
+    EXPECT_EQ(
+        other.exec(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Produto, Observacoes) "
+                                  "VALUES (9, 101, 'pendente')")),
+        QString());
+    EXPECT_EQ(other.exec(QStringLiteral("COMMIT")), QString());
     Station copy(file);
-    EXPECT_EQ(copy.value("SELECT COUNT(*) FROM Remoto_Pedidos WHERE Observacoes = 'pendente'"), 0);
-    EXPECT_EQ(other.value("SELECT COUNT(*) FROM Remoto_Pedidos WHERE Observacoes = 'pendente'"), 2);
+    EXPECT_EQ(copy.value(QStringLiteral(
+                  "SELECT COUNT(*) FROM Remoto_Pedidos WHERE Observacoes = 'pendente'")),
+              0);
+    EXPECT_EQ(other.value(QStringLiteral(
+                  "SELECT COUNT(*) FROM Remoto_Pedidos WHERE Observacoes = 'pendente'")),
+              2);
 }
 
 TEST_F(BackupTest, AFolderThatRefusesTheCopyFailsSaysSoAndLeavesNothing) {
@@ -302,11 +282,14 @@ TEST_F(BackupTest, ACopyThatIsNotSoundDoesNotCount) {
     // A database file damaged in the middle of a table: the copy carries the damage and
     // the check finds it.
     Station other(db->path());
-    ASSERT_TRUE(other.exec("CREATE TABLE Lixo (A TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                           "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO Lixo SELECT "
-                           "hex(randomblob(100)) FROM n; PRAGMA wal_checkpoint(TRUNCATE);"));
-    const qint64 page = other.value("PRAGMA page_size");
-    const qint64 root = other.value("SELECT rootpage FROM sqlite_master WHERE name = 'Lixo'");
+    ASSERT_EQ(other.exec(QStringLiteral(
+                  "CREATE TABLE Lixo (A TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                  "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO Lixo SELECT "
+                  "hex(randomblob(100)) FROM n; PRAGMA wal_checkpoint(TRUNCATE);")),
+              QString());
+    const qint64 page = other.value(QStringLiteral("PRAGMA page_size"));
+    const qint64 root =
+        other.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Lixo'"));
     {
         QFile f(db->path());
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -430,15 +413,7 @@ namespace {
 
 class SessionBackupTest : public SessionFixture {
 protected:
-    std::unique_ptr<T_dmVendas> start() {
-        T_dm::Options options;
-        options.iniPath = iniPath();
-        options.arguments = logonArguments();
-        options.computerName = QStringLiteral("CAIXA");
-        auto module = std::make_unique<T_dmVendas>(options);
-        module->create();
-        return module;
-    }
+    std::unique_ptr<T_dmVendas> start() { return startSession(); }
     QStringList backups() const { return backupsIn(dir.filePath(QStringLiteral("backup"))); }
 };
 

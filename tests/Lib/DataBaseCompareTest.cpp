@@ -9,11 +9,11 @@
 #include "Lib/SyncSchema.h"
 #include "Lib/SyncSchemaFile.h"
 #include "platform/Errors.h"
+#include "tests/support/SqliteFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <ostream>
@@ -40,35 +40,13 @@ TInfoColumn column(const char* name, int type, int length = 0, bool required = f
     return c;
 }
 
-// Runs statements on an SQLite handle; the engine's message on failure.
+// Statements and queries on a connection's own handle, past the program's statement layer.
 QString exec(TConnection& c, const QString& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(c.sqliteHandle(), sql.toUtf8().constData(), nullptr, nullptr, &error) ==
-        SQLITE_OK)
-        return {};
-    const QString text = QString::fromUtf8(error ? error : "erro");
-    sqlite3_free(error);
-    return text;
+    return SqliteFile(c.sqliteHandle()).exec(sql);
 }
 
 QStringList rows(TConnection& c, const QString& sql) {
-    QStringList result;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(c.sqliteHandle(), sql.toUtf8().constData(), -1, &st, nullptr) !=
-        SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(c.sqliteHandle()) << "\n" << sql.toStdString();
-        return result;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        QStringList values;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            values << (t ? QString::fromUtf8(t) : QStringLiteral("NULL"));
-        }
-        result << values.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(st);
-    return result;
+    return SqliteFile(c.sqliteHandle()).rows(sql);
 }
 
 // The sections of a synchronisation file that describes the database the statements build,
@@ -193,10 +171,12 @@ TEST(ColumnTexts, DeclarationsReadBackAsTheTypesTheyWereWrittenFrom) {
         EXPECT_EQ(col.MaxLength, c.length) << c.declared;
         EXPECT_EQ(col.Precision, c.precision) << c.declared;
         EXPECT_EQ(col.Scale, c.scale) << c.declared;
-        if (c.type != 12 && c.type != 131 && c.length != LongTextLength)
+        // And written back as declared.
+        if (c.type != 12 && c.type != 131 && c.length != LongTextLength) {
             EXPECT_EQ(ColumnType(dlSqlite, col).remove(QLatin1Char(' ')),
                       QString::fromLatin1(c.declared).toUpper().remove(QLatin1Char(' ')))
                 << c.declared;
+        }
     }
 }
 

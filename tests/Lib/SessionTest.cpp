@@ -14,13 +14,7 @@ namespace {
 class SessionTest : public SessionFixture {
 protected:
     std::unique_ptr<T_dmVendas> start(const QString& computer = QStringLiteral("CAIXA")) {
-        T_dm::Options options;
-        options.iniPath = iniPath();
-        options.arguments = logonArguments();
-        options.computerName = computer;
-        auto module = std::make_unique<T_dmVendas>(options);
-        module->create();
-        return module;
+        return startSession(computer);
     }
     QVariant value(TConnection& c, const QString& statement) {
         return LookupValue(c, statement, QString(), QString(), QString(), QString(), QVariant());

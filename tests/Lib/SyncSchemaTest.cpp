@@ -70,13 +70,7 @@ protected:
     std::unique_ptr<T_dmVendas> start() {
         release();
         SessionInfo() = TSessionInfo();
-        T_dm::Options options;
-        options.iniPath = iniPath();
-        options.arguments = logonArguments();
-        options.computerName = QStringLiteral("CAIXA");
-        auto module = std::make_unique<T_dmVendas>(options);
-        module->create();
-        return module;
+        return startSession();
     }
     QStringList query(const QString& sql) {
         TOneOffQuery q(connect(), sql);
@@ -93,31 +87,20 @@ protected:
     // A file with the shipped file's description of no table and the given scripts.
     QString scriptsFile(const QList<QVariantList>& scripts) {
         TDataSet rows, tables, columns, indexes, foreignKeys;
-        rows.setFields({{QStringLiteral("SCRIPTID"), TFieldType::Integer, 0},
-                        {QStringLiteral("SCRIPT_NAME"), TFieldType::String, 0},
-                        {QStringLiteral("SCRIPT_SYSTEMS"), TFieldType::String, 0},
-                        {QStringLiteral("SCRIPT_MODIFIED"), TFieldType::DateTime, 0},
-                        {QStringLiteral("SCRIPT_CONSTRAINT"), TFieldType::String, 0},
-                        {QStringLiteral("SCRIPT_COMMAND"), TFieldType::String, 0}});
+        rows.setFields(SyncSchemaFile::SectionFields(SyncSchemaFile::Scripts));
         for (const QVariantList& s : scripts)
             rows.appendRow(s);
-        // No table described: the sections have their columns and no rows.
-        const auto fields = [](TDataSet& d, const QStringList& names) {
-            std::vector<TFieldDef> defs;
-            for (const QString& n : names)
-                defs.push_back({n, TFieldType::String, 0});
-            d.setFields(defs);
-            d.setActive(true);
-        };
-        fields(tables, {"TABLE_NAME", "TABLE_TYPE"});
-        fields(columns, {"TABLE_NAME", "COLUMN_NAME", "COLUMN_DEFAULT", "IS_NULLABLE", "DATA_TYPE",
-                         "CHARACTER_MAXIMUM_LENGTH", "NUMERIC_PRECISION", "NUMERIC_SCALE",
-                         "COLUMN_FLAGS", "ORDINAL_POSITION"});
-        fields(indexes, {"TABLE_NAME", "INDEX_NAME", "ORDINAL_POSITION", "PRIMARY_KEY", "UNIQUE",
-                         "COLUMN_NAME"});
-        fields(foreignKeys, {"FK_TABLE_NAME", "FK_NAME", "ORDINAL", "FK_COLUMN_NAME",
-                             "PK_TABLE_NAME", "PK_COLUMN_NAME"});
         rows.setActive(true);
+        // No table described: the sections have their columns and no rows.
+        const std::pair<TDataSet*, QString> sections[] = {
+            {&tables, SyncSchemaFile::Tables},
+            {&columns, SyncSchemaFile::Columns},
+            {&indexes, SyncSchemaFile::Indexes},
+            {&foreignKeys, SyncSchemaFile::ForeignKeys}};
+        for (const auto& [d, marker] : sections) {
+            d->setFields(SyncSchemaFile::SectionFields(marker));
+            d->setActive(true);
+        }
         const QString path = dir.filePath(QStringLiteral("scripts.sinc"));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
