@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class TConnection;
 class TDataSet;
@@ -67,3 +68,29 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas);
 void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo = {});
 // The first value of the first row the statement returned (Null when none).
 QVariant PrimeiroValor(const TStatement& statement);
+// Runs a prepared write whose batch ends by selecting the rows it changed, and answers them.
+int LinhasAfetadas(TStatement& statement, const TNamedValues& values, const QString& prefixo = {});
+
+// The statement, prepared from its text on first use only.
+template <class Text>
+TStatement& Preparado(std::unique_ptr<TStatement>& statement, TConnection& connection,
+                      Text&& text) {
+    if (!statement) statement = std::make_unique<TStatement>(connection, text());
+    return *statement;
+}
+
+// ---- The sale a number names ------------------------------------------------------------
+// A sale id is itself; an attendance number names an open sale of that attendance in this
+// unit (see IsLancamento).
+
+// "SELECT LancamentoID FROM vwLancamentos L WHERE" the open sales of the attendance in the
+// unit, of the sale kinds (16 to 64) only when somenteVendas.
+QString VendasAbertasSQL(qint16 unidadeID, qint64 atendimento, bool somenteVendas);
+// The id itself, or the first open sale of the attendance (0: none).
+qint64 LancamentoAberto(TConnection& connection, qint64 numero);
+// The id itself, or the only open sale (kinds 16 to 64) of the attendance (0: none, or more
+// than one).
+qint64 UnicaVendaAberta(TConnection& connection, qint64 numero);
+// The server runs the batches that need its flow control (DECLARE, IF, cursors) as one
+// text; every other engine runs the same logic as single statements from here.
+bool NoServidor(const TConnection& connection);

@@ -266,7 +266,17 @@ void TConnection::open() {
         if (m_spec.databaseName.isEmpty())
             throw EDatabaseError(QStringLiteral(
                 "Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
-        if (!QFileInfo::exists(m_spec.databaseName)) createSqliteDatabase();
+        if (!QFileInfo::exists(m_spec.databaseName)) {
+            // Only where somebody asked for it: the folder must exist already.
+            const QString folder = QFileInfo(m_spec.databaseName).absolutePath();
+            if (!QFileInfo(folder).isDir())
+                throw EDatabaseError(
+                    QStringLiteral(
+                        "Desculpe, a pasta \"%1\" do banco de dados \"%2\" não existe.\r\n"
+                        "Crie a pasta ou corrija o Data Source da conexão.")
+                        .arg(folder, m_spec.databaseName));
+            createSqliteDatabase();
+        }
     }
     forgetPrepared();
     if (!m_db.isValid()) m_db = QSqlDatabase::addDatabase(m_spec.driver, m_connectionName);
@@ -350,7 +360,6 @@ int TConnection::busyWait(void* connection, int attempt) {
 // leaves half a schema behind.
 void TConnection::createSqliteDatabase() {
     const QString path = m_spec.databaseName;
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString building = path + QStringLiteral(".criando");
     QFile::remove(building);
     sqlite3* h = nullptr;
@@ -384,6 +393,8 @@ void TConnection::createSqliteDatabase() {
     h = nullptr;
     if (!QFile::rename(building, path))
         fail(QStringLiteral("não foi possível renomear o arquivo."));
+    if (!m_createScripts.isEmpty())
+        UserInterface::Log(QStringLiteral("Banco de dados criado: %1").arg(path));
 }
 
 // Statements prepared on the handle go before the handle does; statements holding them

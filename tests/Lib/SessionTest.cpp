@@ -8,6 +8,8 @@
 #include "tests/support/SessionFixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -62,6 +64,28 @@ TEST_F(SessionTest, MissingConnectionStringHalts) {
         boxes.last(),
         QStringLiteral("Perdão, não é possível encontrar a chave de conexão \"system.ini\"\\"
                        "[ADOConnection]\\ConnectionString.\n\nO aplicativo será finalizado."));
+}
+
+TEST_F(SessionTest, AMissingSystemIniNamesThePathLookedAtAndHowToMakeOne) {
+    QFile::remove(iniPath());
+    EXPECT_THROW(start(), EHalt);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Perdão, o arquivo de configuração \"") +
+                                        iniPath() + QStringLiteral("\" não existe.")))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("[ADOConnection]")));
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("--ini")));
+}
+
+TEST_F(SessionTest, ADatabaseInAFolderThatDoesNotExistIsNeitherCreatedNorItsFolder) {
+    writeIni(QStringLiteral("Provider=SQLite;Data Source=nao-existe/quirel.db"));
+    EXPECT_THROW(start(), EAbort);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("a pasta \"") +
+                                      dir.filePath(QStringLiteral("nao-existe")) +
+                                      QStringLiteral("\" do banco de dados")))
+        << boxes.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nao-existe"))));
 }
 
 TEST_F(SessionTest, UnreachableDatabaseEndsWithTheServerTextAndNoPassword) {

@@ -3,6 +3,7 @@
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "ledger/PAFCodigos.h"
+#include "ledger/PAFPreVenda.h"
 #include "reference/Referencias.h"
 #include "tests/ledger/LedgerFixture.h"
 
@@ -191,8 +192,12 @@ TEST_F(LedgerTest, WritesNeedATransactionAndTheOwnTransactionsRefuseOne) {
 
     TPAFInfoPedido p = pedido(0);
     TPAFInfoPedidoProdutos itens{item(1, 0, 200, 1, "6.5")};
+    TPAFInfoLancamentoFormasDePagamento pagamentos;
+    TPAFInfoContas contas;
     connection().beginTrans();
-    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, p, itens); }),
+    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, pagamentos, p, itens, contas); }),
+              QStringLiteral("Desculpe, já existe uma transação ativa."));
+    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, contas); }),
               QStringLiteral("Desculpe, já existe uma transação ativa."));
     EXPECT_EQ(errorOf([&] { lancamento->IncluirPedidoProduto(10000, p, itens); }),
               QStringLiteral("Desculpe, já existe uma transação ativa."));
@@ -471,7 +476,8 @@ TEST_F(LedgerTest, ARoomSaleLoadsItsRoomRow) {
 TEST(LancamentoSQL, InsertsReadTheirOwnIdentityBack) {
     for (const QString& text :
          {TPAFLancamento::InsertSQL(dlSqlServer), TPAFPedido::InsertSQL(dlSqlServer, false),
-          TPAFPedidoProduto::InsertSQL(dlSqlServer)}) {
+          TPAFPedidoProduto::InsertSQL(dlSqlServer), TPAFConta::InsertSQL(dlSqlServer),
+          TPAFPreVenda::InsertSQL(dlSqlServer)}) {
         EXPECT_FALSE(text.contains(QStringLiteral("@@IDENTITY"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral(";\nSELECT SCOPE_IDENTITY() ")))
             << text.toStdString();

@@ -4,6 +4,7 @@
 #include "Lib/Schema.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 
 namespace {
 // Building the schema costs more than copying its file: build it once per process.
@@ -44,6 +45,17 @@ QString TestDatabase::connectionString() const {
 std::unique_ptr<TConnection> TestDatabase::openSecond(const QString& name) const {
     auto c = std::make_unique<TConnection>(name);
     c->setConnectionString(connectionString());
+    c->open();
+    return c;
+}
+
+std::unique_ptr<TConnection> TestDatabase::openOdbc(const QString& name) const {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) return nullptr;
+    auto c = std::make_unique<TConnection>(name);
+    c->setConnectionString(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + path() +
+                           QStringLiteral(";Timeout=30000;LoadExt=") +
+                           QStringLiteral(QUIREL_BINARY_DIR) +
+                           QStringLiteral("/libquirel_sqlite.so"));
     c->open();
     return c;
 }

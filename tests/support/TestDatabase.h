@@ -19,6 +19,9 @@ public:
     QString connectionString() const;
     // Another connection to the same file (as another station would have).
     std::unique_ptr<TConnection> openSecond(const QString& name = QStringLiteral("cnOutra")) const;
+    // Another connection to the same file through ODBC: the SQLite ODBC driver with the
+    // program's functions loaded. Null when Qt has no ODBC driver.
+    std::unique_ptr<TConnection> openOdbc(const QString& name = QStringLiteral("cnOdbc")) const;
 
 private:
     QTemporaryDir m_dir;
