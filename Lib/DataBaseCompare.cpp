@@ -971,102 +971,102 @@ void TDataBaseCompare::syncColumnsSqlite(const QString& table, const TAInfoColum
     }
 }
 
-void TDataBaseCompare::syncIndexes(const QString& table, const TAInfoIndex& fileIndexes) {
-    const int d = liveDialect();
-    const QString t = QuoteName(d, table);
-    TDataSet liveData;
-    m_live.indexes(table, liveData);
-    TAInfoIndex live = ReadIndexes(liveData, table);
-    const auto sameFields = [this](const TInfoIndex& a, const TInfoIndex& b) {
-        return sameName(a.FieldNames, b.FieldNames);
+TIndexStatements IndexStatements(int dialect, const QString& table, const TAInfoIndex& fileIndexes,
+                                 TAInfoIndex live,
+                                 const std::function<bool(const QString&)>& objectExists) {
+    const Qt::CaseSensitivity cs = dialect == dlSqlite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString t = QuoteName(dialect, table);
+    const auto sameFields = [cs](const TInfoIndex& a, const TInfoIndex& b) {
+        return a.FieldNames.compare(b.FieldNames, cs) == 0;
     };
-    const auto inFile = [&](const TInfoIndex& l) {
-        return std::any_of(fileIndexes.begin(), fileIndexes.end(),
-                           [&](const TInfoIndex& f) { return sameFields(f, l); });
+    const auto present = [&](const TInfoIndex& f) {
+        return std::any_of(live.begin(), live.end(),
+                           [&](const TInfoIndex& l) { return sameFields(f, l); });
     };
     const TInfoIndex* fileKey = nullptr;
     for (const TInfoIndex& f : fileIndexes)
         if (f.PrimaryKey && !fileKey) fileKey = &f;
-    const bool fileKeyMissing =
-        fileKey && std::none_of(live.begin(), live.end(),
-                                [&](const TInfoIndex& l) { return sameFields(*fileKey, l); });
-    // A key replaced by another is dropped and added in one transaction, never left without.
-    QString replacedKey;
+    const bool fileKeyMissing = fileKey && !present(*fileKey);
+    TIndexStatements plan;
     for (auto it = live.begin(); it != live.end();) {
-        if (inFile(*it) || it->Implicit || (d == dlSqlite && it->PrimaryKey)) {
+        const bool inFile = std::any_of(fileIndexes.begin(), fileIndexes.end(),
+                                        [&](const TInfoIndex& f) { return sameFields(f, *it); });
+        // The embedded database's key and the indexes of its table's definition go only with
+        // the table.
+        if (inFile || it->Implicit || (dialect == dlSqlite && it->PrimaryKey)) {
             ++it;
             continue;
         }
-        if (it->PrimaryKey && fileKeyMissing) {
-            replacedKey = it->Name;
-            it = live.erase(it);
-            continue;
-        }
-        const QString statement =
+        const QString drop =
             it->PrimaryKey ? QStringLiteral("ALTER TABLE ") + t +
-                                 QStringLiteral("\nDROP CONSTRAINT ") + QuoteName(d, it->Name)
-                           : (d == dlSqlite ? QStringLiteral("DROP INDEX ") + QuoteName(d, it->Name)
-                                            : QStringLiteral("DROP INDEX ") + t + QLatin1Char('.') +
-                                                  QuoteName(d, it->Name));
-        if (run(table, statement, false))
-            it = live.erase(it);
+                                 QStringLiteral("\nDROP CONSTRAINT ") + QuoteName(dialect, it->Name)
+                           : QStringLiteral("DROP INDEX ") +
+                                 (dialect == dlSqlite ? QString() : t + QLatin1Char('.')) +
+                                 QuoteName(dialect, it->Name);
+        if (it->PrimaryKey && fileKeyMissing)
+            plan.keyDrop = drop;
         else
-            ++it;
+            plan.drops << drop;
+        it = live.erase(it);
     }
     for (const TInfoIndex& f : fileIndexes) {
-        if (std::any_of(live.begin(), live.end(),
-                        [&](const TInfoIndex& l) { return sameFields(f, l); }))
-            continue;
-        // The embedded database's key came with the table's rebuild.
-        if (f.PrimaryKey && d == dlSqlite) continue;
-        QString base = f.PrimaryKey ? QStringLiteral("PK_") + table
-                                    : QStringLiteral("IX_") + table + QLatin1Char('_') +
-                                          QString(f.FieldNames).replace(QLatin1Char(';'), '_');
-        const QString name = uniqueName(base, [&](const QString& n) {
-            return std::any_of(live.begin(), live.end(),
-                               [&](const TInfoIndex& l) { return sameName(l.Name, n); });
-        });
-        bool made = false;
-        if (f.PrimaryKey) {
-            const QString add = QStringLiteral("ALTER TABLE ") + t +
-                                QStringLiteral("\nADD CONSTRAINT ") + QuoteName(d, name) +
-                                QStringLiteral(" PRIMARY KEY CLUSTERED(") +
-                                joinQuoted(d, f.FieldNames) + QLatin1Char(')');
-            if (replacedKey.isEmpty()) {
-                made = run(table, add, false);
-            } else {
-                m_connection.beginTrans();
-                made = run(table,
-                           QStringLiteral("ALTER TABLE ") + t +
-                               QStringLiteral("\nDROP CONSTRAINT ") + QuoteName(d, replacedKey),
-                           false) &&
-                       run(table, add, false);
-                try {
-                    if (made)
-                        m_connection.commitTrans();
-                    else
-                        m_connection.rollbackTrans();
-                } catch (const EError& e) {
-                    made = false;
-                    m_report.addError(table, e.message());
-                    if (m_connection.inTransaction()) m_connection.rollbackTrans();
-                }
-            }
-        } else {
-            made =
-                run(table,
-                    QStringLiteral("CREATE ") + (f.Unique ? QStringLiteral("UNIQUE ") : QString()) +
-                        QStringLiteral("INDEX ") + QuoteName(d, name) + QStringLiteral("\nON ") +
-                        t + QStringLiteral(" (") + joinQuoted(d, f.FieldNames) + QLatin1Char(')'),
-                    false);
-        }
-        if (made) {
-            TInfoIndex added = f;
-            added.TableName = table;
-            added.Name = name;
-            live.push_back(added);
-        }
+        // The embedded database's key comes with the table's rebuild.
+        if (present(f) || (f.PrimaryKey && dialect == dlSqlite)) continue;
+        const QString base = f.PrimaryKey
+                                 ? QStringLiteral("PK_") + table
+                                 : QStringLiteral("IX_") + table + QLatin1Char('_') +
+                                       QString(f.FieldNames).replace(QLatin1Char(';'), '_');
+        QString name = base;
+        for (int n = 2;
+             std::any_of(live.begin(), live.end(),
+                         [&](const TInfoIndex& l) { return l.Name.compare(name, cs) == 0; }) ||
+             (objectExists && objectExists(name));
+             ++n)
+            name = base + QString::number(n);
+        const QString columns = joinQuoted(dialect, f.FieldNames);
+        if (f.PrimaryKey)
+            plan.keyAdd = QStringLiteral("ALTER TABLE ") + t + QStringLiteral("\nADD CONSTRAINT ") +
+                          QuoteName(dialect, name) + QStringLiteral(" PRIMARY KEY CLUSTERED(") +
+                          columns + QLatin1Char(')');
+        else
+            plan.creates << QStringLiteral("CREATE ") +
+                                (f.Unique ? QStringLiteral("UNIQUE ") : QString()) +
+                                QStringLiteral("INDEX ") + QuoteName(dialect, name) +
+                                QStringLiteral("\nON ") + t + QStringLiteral(" (") + columns +
+                                QLatin1Char(')');
+        TInfoIndex added = f;
+        added.Name = name;
+        live.push_back(added);
     }
+    return plan;
+}
+
+void TDataBaseCompare::syncIndexes(const QString& table, const TAInfoIndex& fileIndexes) {
+    TDataSet liveData;
+    m_live.indexes(table, liveData);
+    const TIndexStatements plan =
+        IndexStatements(liveDialect(), table, fileIndexes, ReadIndexes(liveData, table),
+                        [this](const QString& name) { return m_live.objectExists(name); });
+    for (const QString& drop : plan.drops)
+        run(table, drop, false);
+    if (!plan.keyDrop.isEmpty()) {
+        // Dropped and added in one transaction: a failure leaves the old key in place.
+        m_connection.beginTrans();
+        const bool replaced = run(table, plan.keyDrop, false) && run(table, plan.keyAdd, false);
+        try {
+            if (replaced)
+                m_connection.commitTrans();
+            else
+                m_connection.rollbackTrans();
+        } catch (const EError& e) {
+            m_report.addError(table, e.message());
+            if (m_connection.inTransaction()) m_connection.rollbackTrans();
+        }
+    } else if (!plan.keyAdd.isEmpty()) {
+        run(table, plan.keyAdd, false);
+    }
+    for (const QString& create : plan.creates)
+        run(table, create, false);
 }
 
 void TDataBaseCompare::SyncRelationships(const QString& table, TDataSet& fileForeignKeys) {

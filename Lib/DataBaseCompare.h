@@ -142,6 +142,22 @@ QStringList ServerNotNullStatements(const QString& table, const TInfoColumn& col
                                     bool forceDefault,
                                     const std::function<bool(const QString&)>& objectExists);
 
+// What the indexes of a table need to match the file's: statements that drop the live
+// indexes of other columns than any of the file's, and that create the file's missing ones,
+// named "PK_" + table or "IX_" + table + "_" + columns with 2, 3... added while the name is
+// taken by another index of the table or any object. A primary key replaced by another is
+// dropped (keyDrop) together with the adding of the new one (keyAdd), so that the table is
+// never left without a key.
+struct TIndexStatements {
+    QStringList drops;
+    QString keyDrop;
+    QString keyAdd;
+    QStringList creates;
+};
+TIndexStatements IndexStatements(int dialect, const QString& table, const TAInfoIndex& fileIndexes,
+                                 TAInfoIndex liveIndexes,
+                                 const std::function<bool(const QString&)>& objectExists);
+
 // ---- Readers --------------------------------------------------------------------------------
 
 // Schema rowset rows (a file's section or the live structure) into records. The readers

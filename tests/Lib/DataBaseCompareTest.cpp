@@ -290,6 +290,46 @@ TEST(ServerColumns, StatementsForEachDifference) {
               QStringLiteral("UPDATE [Itens] SET\n[Id] = NEWID()\nWHERE [Id] IS NULL"));
 }
 
+TEST(ServerIndexes, AKeyIsReplacedTogetherAndIndexesAreNamedFreeOfOthers) {
+    const auto index = [](const char* name, const char* fields, bool key = false,
+                          bool unique = false) {
+        TInfoIndex i;
+        i.TableName = QStringLiteral("Itens");
+        i.Name = QLatin1String(name);
+        i.FieldNames = QLatin1String(fields);
+        i.PrimaryKey = key;
+        i.Unique = unique || key;
+        return i;
+    };
+    const TAInfoIndex file = {index("PK_Itens", "UnidadeID;ItemID", true),
+                              index("IX_X", "Nome", false, true), index("IX_Y", "Grupo"),
+                              index("IX_Z", "Setor")};
+    const TAInfoIndex live = {index("PK_Itens", "ItemID", true), index("Velho", "Obs"),
+                              index("OutroNome", "Grupo", false, true),
+                              index("IX_Itens_Nome", "Preco")};
+    const TIndexStatements plan =
+        IndexStatements(dlSqlServer, QStringLiteral("Itens"), file, live,
+                        [](const QString& n) { return n == "IX_Itens_Setor"; });
+    EXPECT_EQ(plan.drops,
+              (QStringList{"DROP INDEX [Itens].[Velho]", "DROP INDEX [Itens].[IX_Itens_Nome]"}));
+    EXPECT_EQ(plan.keyDrop, QStringLiteral("ALTER TABLE [Itens]\nDROP CONSTRAINT [PK_Itens]"));
+    EXPECT_EQ(plan.keyAdd, QStringLiteral("ALTER TABLE [Itens]\nADD CONSTRAINT [PK_Itens] "
+                                          "PRIMARY KEY CLUSTERED([UnidadeID], [ItemID])"));
+    EXPECT_EQ(plan.creates, (QStringList{"CREATE UNIQUE INDEX [IX_Itens_Nome]\nON [Itens] ([Nome])",
+                                         "CREATE INDEX [IX_Itens_Setor2]\nON [Itens] ([Setor])"}));
+
+    // A key the file does not have goes alone; a missing one is added alone.
+    const TIndexStatements dropped = IndexStatements(dlSqlServer, QStringLiteral("Itens"), {},
+                                                     {index("PK_Itens", "ItemID", true)}, {});
+    EXPECT_EQ(dropped.drops, QStringList{"ALTER TABLE [Itens]\nDROP CONSTRAINT [PK_Itens]"});
+    EXPECT_TRUE(dropped.keyDrop.isEmpty());
+    const TIndexStatements added = IndexStatements(dlSqlServer, QStringLiteral("Itens"),
+                                                   {index("PK_Itens", "ItemID", true)}, {}, {});
+    EXPECT_TRUE(added.keyDrop.isEmpty());
+    EXPECT_EQ(added.keyAdd, QStringLiteral("ALTER TABLE [Itens]\nADD CONSTRAINT [PK_Itens] "
+                                           "PRIMARY KEY CLUSTERED([ItemID])"));
+}
+
 // ---- Scripts and the report
 // ------------------------------------------------------------------------
 
