@@ -30,6 +30,14 @@ inline QVariant NuloSeZero(TDateTime value) {
 inline QVariant NuloSeVazio(const QString& value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
 }
+// Of a card's number only its last four digits are kept ("4111 1111 1111 1234" is "1234"),
+// by every writer: the full number is never stored.
+inline QString FinalDoCartao(const QString& numero) {
+    QString digitos;
+    for (QChar c : numero)
+        if (c.isDigit()) digitos += c;
+    return digitos.right(4);
+}
 // A text written as a value: an empty one is '', never NULL.
 inline QVariant Texto(const QString& value) {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);

@@ -136,13 +136,6 @@ QVariant nuloSeZero(qint64 value) {
 
 } // namespace
 
-QString TPAFGravacaoDaVenda::FinalDoCartao(const QString& numero) {
-    QString digitos;
-    for (QChar c : numero)
-        if (c.isDigit()) digitos += c;
-    return digitos.right(4);
-}
-
 TNamedValues TPAFGravacaoDaVenda::Valores(const TPAFLancamentoCampos& v, qint64 lancamentoID) {
     // The total carries no minimum consumption here.
     const Currency total = v.Valor - v.Abatimento - v.Bonificacao + v.Encargos + v.ContraVale;

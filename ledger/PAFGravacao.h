@@ -32,9 +32,6 @@ public:
     static QString UpdateSQL(bool comCliente, QChar marca);
     static QString UpdateVendaSQL(quint8 tipo, QChar marca);
 
-    // "4111111111111111" is kept as "1111": the digits of the number, the last four.
-    static QString FinalDoCartao(const QString& numero);
-
 private:
     qint64 escolhe(const TPAFLancamentoCampos& venda, qint64 lancamentoID);
 

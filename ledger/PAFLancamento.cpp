@@ -128,7 +128,7 @@ template <class T> TNamedValues valoresDaVenda(const T& s, qint64 lancamentoID) 
             {QStringLiteral("Dinheiro"), decimalOuNulo(s.Dinheiro)},
             {QStringLiteral("Cheque"), decimalOuNulo(s.Cheque)},
             {QStringLiteral("CartaoID"), NuloSeZero(qint64(s.CartaoID))},
-            {QStringLiteral("CartaoNumero"), NuloSeVazio(s.CartaoNumero)},
+            {QStringLiteral("CartaoNumero"), NuloSeVazio(FinalDoCartao(s.CartaoNumero))},
             {QStringLiteral("CartaoValidade"), NuloSeZero(qint64(s.CartaoValidade))},
             {QStringLiteral("CartaoCS"), QVariant()},
             {QStringLiteral("ReservaDeCartaoID"), NuloSeZero(s.ReservaDeCartaoID)},

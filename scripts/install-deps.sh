@@ -10,6 +10,7 @@ packages=(
   libcups2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n systemd
+  sqlfluff
 )
 
 missing=()

@@ -106,6 +106,14 @@ TEST_F(SessionTest, UnreachableDatabaseEndsWithTheServerTextAndNoPassword) {
     EXPECT_TRUE(
         boxes.last().contains(QStringLiteral("Por favor, verifique as propriedades de conexão")));
     EXPECT_FALSE(boxes.last().contains(QStringLiteral("Segredo123")));
+    // One refusal, one sentence naming the server and the cause, the driver's text once.
+    EXPECT_EQ(boxes.last().count(QStringLiteral("Desculpe")), 1) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(
+        QStringLiteral("Não foi possível conectar ao servidor SQL Server \"127.0.0.1,1\": o "
+                       "servidor não foi encontrado ou recusou a conexão")))
+        << boxes.last().toStdString();
+    EXPECT_EQ(boxes.last().count(QStringLiteral("Unable to connect")), 1)
+        << boxes.last().toStdString();
 }
 
 TEST_F(SessionTest, MissingWorkFolderIsReportedAndTheStartGoesOn) {

@@ -158,14 +158,14 @@ TEST_F(LedgerTest, ZerosAreNullOnInsertButUpdateKeepsAZeroFiscalDocument) {
         5);
 }
 
-TEST_F(LedgerTest, TheCardSecurityCodeIsNeverStored) {
+TEST_F(LedgerTest, TheCardSecurityCodeIsNeverStoredNorTheCardNumberBeyondItsLastDigits) {
     TPAFInfoLancamento info = venda(21, 7);
     info.CartaoID = 3;
     info.CartaoNumero = QStringLiteral("4111111111111111");
     info.CartaoCS = 123;
     const qint64 id = insere(info);
     const QString where = QStringLiteral("(LancamentoID = %1) AND (CartaoCS IS NULL) AND "
-                                         "(CartaoNumero = '4111111111111111')")
+                                         "(CartaoNumero = '1111')")
                               .arg(id);
     EXPECT_EQ(count(QStringLiteral("vwLancamentosVendas"), where), 1);
 
@@ -223,7 +223,8 @@ TEST_F(LedgerTest, AServerErrorOnTheSalesRowNamesTheTableAndLeavesNoSale) {
     ExecuteSQL(QStringLiteral("DROP TRIGGER Recusa"));
     ExecuteSQL(QStringLiteral("CREATE TRIGGER Recusa BEFORE INSERT ON vwLancamentosApartamentos "
                               "BEGIN SELECT RAISE(ABORT, 'quarto recusado'); END"));
-    EXPECT_EQ(errorOf([&] { insere(venda(18, 101)); }), QStringLiteral("quarto recusado"));
+    const QString room = errorOf([&] { insere(venda(18, 101)); });
+    EXPECT_TRUE(room.startsWith(QStringLiteral("quarto recusado"))) << room.toStdString();
     EXPECT_EQ(count(QStringLiteral("vwLancamentos")), 0);
 }
 

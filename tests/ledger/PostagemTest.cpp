@@ -166,6 +166,8 @@ protected:
         // listed under it too, but that row is cancelled.
         ExecuteSQL(QStringLiteral("INSERT INTO vwProdutos (ProdutoID, ProdutoNome, Tipo2) "
                                   "VALUES (250, 'BEBIDAS', 'Q')"));
+        ExecuteSQL(QStringLiteral("INSERT INTO vwPacotes (PacoteID, PacoteNome) VALUES (5, "
+                                  "'RODIZIO')"));
         ExecuteSQL(QStringLiteral("INSERT INTO vwProdutosComposicoes (ProdutoID, Produto2ID, "
                                   "Status) VALUES (250, 201, 0), (250, 202, 0), (250, 200, 1)"));
         TPAFInfoLancamento info = venda(17, 4);
