@@ -1000,9 +1000,8 @@ TIndexStatements IndexStatements(int dialect, const QString& table, const TAInfo
         const QString drop =
             it->PrimaryKey ? QStringLiteral("ALTER TABLE ") + t +
                                  QStringLiteral("\nDROP CONSTRAINT ") + QuoteName(dialect, it->Name)
-                           : QStringLiteral("DROP INDEX ") +
-                                 (dialect == dlSqlite ? QString() : t + QLatin1Char('.')) +
-                                 QuoteName(dialect, it->Name);
+                           : QStringLiteral("DROP INDEX ") + QuoteName(dialect, it->Name) +
+                                 (dialect == dlSqlite ? QString() : QStringLiteral(" ON ") + t);
         if (it->PrimaryKey && fileKeyMissing)
             plan.keyDrop = drop;
         else

@@ -310,8 +310,8 @@ TEST(ServerIndexes, AKeyIsReplacedTogetherAndIndexesAreNamedFreeOfOthers) {
     const TIndexStatements plan =
         IndexStatements(dlSqlServer, QStringLiteral("Itens"), file, live,
                         [](const QString& n) { return n == "IX_Itens_Setor"; });
-    EXPECT_EQ(plan.drops,
-              (QStringList{"DROP INDEX [Itens].[Velho]", "DROP INDEX [Itens].[IX_Itens_Nome]"}));
+    EXPECT_EQ(plan.drops, (QStringList{"DROP INDEX [Velho] ON [Itens]",
+                                       "DROP INDEX [IX_Itens_Nome] ON [Itens]"}));
     EXPECT_EQ(plan.keyDrop, QStringLiteral("ALTER TABLE [Itens]\nDROP CONSTRAINT [PK_Itens]"));
     EXPECT_EQ(plan.keyAdd, QStringLiteral("ALTER TABLE [Itens]\nADD CONSTRAINT [PK_Itens] "
                                           "PRIMARY KEY CLUSTERED([UnidadeID], [ItemID])"));
