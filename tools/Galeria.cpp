@@ -1,8 +1,11 @@
 #include "tools/Galeria.h"
 
+#include "Lib/DataBaseCompare.h"
+#include "Lib/Db/Funcoes.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmDLLookup.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
@@ -148,6 +151,28 @@ void sectorSearch(const Capture& capture) {
     form.fm()->FormCloseDataSets();
 }
 
+// The structure synchronisation: as the start-up opens it for a database of an older
+// version, or with the report of a run whose statements failed.
+void syncSchema(const Capture& capture, bool failures) {
+    T_fmDLSyncSchema dialog(*SessionConnection());
+    dialog.edUsuario->setText(QStringLiteral("ADMIN"));
+    if (failures) {
+        TFailureReport report;
+        report.addError(QStringLiteral("vwPedidosProdutos"),
+                        QStringLiteral("UNIQUE constraint failed: vwPedidosProdutos.PedidoID, "
+                                       "vwPedidosProdutos.Item, vwPedidosProdutos.SubItem"));
+        report.addStatement(
+            QStringLiteral("zwFornecedores"),
+            QStringLiteral("CREATE VIEW Fornecedores AS\nSELECT\n  PessoaID AS \"Código\",\n"
+                           "  PessoaApelido AS Apelido\nFROM vwPessoas"),
+            QStringLiteral("no such column: PessoaApelido"));
+        dialog.showReport(report.lines());
+    } else {
+        dialog.setMissing(QStringLiteral("vwComputadores (ConferenciaComputadorID)"));
+    }
+    modal([&] { dialog.exec(); }, capture);
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
@@ -213,6 +238,12 @@ std::vector<TGalleryWindow> windows() {
              T_dsImpressoras form;
              modal([&] { form.Registro_Editar(QStringLiteral("ImpressoraID"), 1); }, c);
          }},
+        {QStringLiteral("sincronizar-estruturas"),
+         QStringLiteral("Sincronizar estruturas, na abertura do programa"),
+         [](TServicoPedidos&, const Capture& c) { syncSchema(c, false); }},
+        {QStringLiteral("sincronizar-estruturas-falhas"),
+         QStringLiteral("Sincronizar estruturas, relatório de falhas"),
+         [](TServicoPedidos&, const Capture& c) { syncSchema(c, true); }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
          [](TServicoPedidos&, const Capture& c) {
              T_dtPeriodo dialog;

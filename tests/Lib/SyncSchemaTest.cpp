@@ -84,45 +84,14 @@ protected:
         }
         return rows;
     }
-    // A file with the shipped file's description of no table and the given scripts.
     QString scriptsFile(const QList<QVariantList>& scripts) {
-        TDataSet rows, tables, columns, indexes, foreignKeys;
-        rows.setFields(SyncSchemaFile::SectionFields(SyncSchemaFile::Scripts));
-        for (const QVariantList& s : scripts)
-            rows.appendRow(s);
-        rows.setActive(true);
-        // No table described: the sections have their columns and no rows.
-        const std::pair<TDataSet*, QString> sections[] = {
-            {&tables, SyncSchemaFile::Tables},
-            {&columns, SyncSchemaFile::Columns},
-            {&indexes, SyncSchemaFile::Indexes},
-            {&foreignKeys, SyncSchemaFile::ForeignKeys}};
-        for (const auto& [d, marker] : sections) {
-            d->setFields(SyncSchemaFile::SectionFields(marker));
-            d->setActive(true);
-        }
         const QString path = dir.filePath(QStringLiteral("scripts.sinc"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(SyncSchemaFile::FileText({QStringLiteral("teste"), QStringLiteral("Quirel"),
-                                          QStringLiteral("20260310"), QStringLiteral("SQLite")},
-                                         {&rows, &tables, &columns, &indexes, &foreignKeys})
-                    .toUtf8());
+        WriteScriptsFile(path, scripts);
         return path;
     }
 
     std::unique_ptr<TConnection> m_connection;
 };
-
-QVariantList script(int id, const char* name, const QDateTime& modified, const char* command,
-                    const char* systems = "*", const char* condition = "") {
-    return {id,
-            QLatin1String(name),
-            QLatin1String(systems),
-            modified,
-            *condition ? QVariant(QLatin1String(condition)) : QVariant(),
-            QString::fromUtf8(command)};
-}
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "tests/support/OlderDatabase.h"
 
+#include "Lib/SyncSchemaFile.h"
 #include "tests/support/SqliteFile.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +64,37 @@ QMap<QString, QStringList> TableRows(const QString& path,
                                       QStringLiteral(" ORDER BY rowid")));
     }
     return rows;
+}
+
+void WriteScriptsFile(const QString& path, const QList<QVariantList>& scripts) {
+    TDataSet rows, tables, columns, indexes, foreignKeys;
+    rows.setFields(SyncSchemaFile::SectionFields(SyncSchemaFile::Scripts));
+    for (const QVariantList& s : scripts)
+        rows.appendRow(s);
+    rows.setActive(true);
+    // No table described: the sections have their columns and no rows.
+    const std::pair<TDataSet*, QString> sections[] = {{&tables, SyncSchemaFile::Tables},
+                                                      {&columns, SyncSchemaFile::Columns},
+                                                      {&indexes, SyncSchemaFile::Indexes},
+                                                      {&foreignKeys, SyncSchemaFile::ForeignKeys}};
+    for (const auto& [d, marker] : sections) {
+        d->setFields(SyncSchemaFile::SectionFields(marker));
+        d->setActive(true);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(SyncSchemaFile::FileText({QStringLiteral("teste"), QStringLiteral("Quirel"),
+                                      QStringLiteral("20260310"), QStringLiteral("SQLite")},
+                                     {&rows, &tables, &columns, &indexes, &foreignKeys})
+                .toUtf8());
+}
+
+QVariantList script(int id, const char* name, const QDateTime& modified, const char* command,
+                    const char* systems, const char* condition) {
+    return {id,
+            QLatin1String(name),
+            QLatin1String(systems),
+            modified,
+            *condition ? QVariant(QLatin1String(condition)) : QVariant(),
+            QString::fromUtf8(command)};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,3 +18,9 @@ QMap<QString, QStringList> TableColumns(const QString& path);
 // ("NULL" for none), in row order.
 QMap<QString, QStringList> TableRows(const QString& path,
                                      const QMap<QString, QStringList>& columns);
+
+// A synchronisation file that describes no table and holds the given scripts, each made by
+// script().
+void WriteScriptsFile(const QString& path, const QList<QVariantList>& scripts);
+QVariantList script(int id, const char* name, const QDateTime& modified, const char* command,
+                    const char* systems = "*", const char* condition = "");
