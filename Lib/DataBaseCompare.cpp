@@ -378,53 +378,64 @@ TAInfoColumn ReadColumns(TDataSet& d, const QString& table) {
     return result;
 }
 
+namespace {
+// Consecutive rows of one name make one record; a row at ordinal 1 or less after the first
+// starts another.
+template <class Record, class Start, class Extend>
+std::vector<Record> grouped(TDataSet& d, const char* nameField, const char* ordinalField,
+                            Start start, Extend extend) {
+    std::vector<Record> result;
+    QString last;
+    for (d.first(); !d.eof(); d.next()) {
+        const QString name = d[QLatin1String(nameField)].asString();
+        if (result.empty() || name != last || d[QLatin1String(ordinalField)].asInteger() <= 1)
+            result.push_back(start(d));
+        else
+            extend(result.back(), d);
+        last = name;
+    }
+    return result;
+}
+} // namespace
+
 TAInfoIndex ReadIndexes(TDataSet& d, const QString& table) {
     selectTable(d, "TABLE_NAME", table, "TABLE_NAME;PRIMARY_KEY DESC;INDEX_NAME;ORDINAL_POSITION");
     const bool implicit = d.hasField(QStringLiteral("INDEX_IMPLICIT"));
-    TAInfoIndex result;
-    for (d.first(); !d.eof(); d.next()) {
-        const QString name = d[QStringLiteral("INDEX_NAME")].asString();
-        const QString column = d[QStringLiteral("COLUMN_NAME")].asString();
-        const int ordinal = d[QStringLiteral("ORDINAL_POSITION")].asInteger();
-        if (result.empty() || result.back().Name != name || ordinal <= 1) {
+    return grouped<TInfoIndex>(
+        d, "INDEX_NAME", "ORDINAL_POSITION",
+        [implicit](const TDataSet& row) {
             TInfoIndex i;
-            i.TableName = d[QStringLiteral("TABLE_NAME")].asString();
-            i.Name = name;
-            i.FieldNames = column;
-            i.PrimaryKey = d[QStringLiteral("PRIMARY_KEY")].asBoolean();
-            i.Unique = d[QStringLiteral("UNIQUE")].asBoolean();
-            i.Implicit = implicit && d[QStringLiteral("INDEX_IMPLICIT")].asBoolean();
-            result.push_back(i);
-        } else {
-            result.back().FieldNames += QLatin1Char(';') + column;
-        }
-    }
-    return result;
+            i.TableName = row[QStringLiteral("TABLE_NAME")].asString();
+            i.Name = row[QStringLiteral("INDEX_NAME")].asString();
+            i.FieldNames = row[QStringLiteral("COLUMN_NAME")].asString();
+            i.PrimaryKey = row[QStringLiteral("PRIMARY_KEY")].asBoolean();
+            i.Unique = row[QStringLiteral("UNIQUE")].asBoolean();
+            i.Implicit = implicit && row[QStringLiteral("INDEX_IMPLICIT")].asBoolean();
+            return i;
+        },
+        [](TInfoIndex& i, const TDataSet& row) {
+            i.FieldNames += QLatin1Char(';') + row[QStringLiteral("COLUMN_NAME")].asString();
+        });
 }
 
 TAInfoRelationship ReadRelationships(TDataSet& d, const QString& table) {
     // By name too: the columns of two keys of one table must not interleave.
     selectTable(d, "FK_TABLE_NAME", table, "FK_TABLE_NAME;FK_NAME;ORDINAL");
-    TAInfoRelationship result;
-    for (d.first(); !d.eof(); d.next()) {
-        const QString name = d[QStringLiteral("FK_NAME")].asString();
-        const int ordinal = d[QStringLiteral("ORDINAL")].asInteger();
-        const QString column = d[QStringLiteral("FK_COLUMN_NAME")].asString();
-        const QString referenced = d[QStringLiteral("PK_COLUMN_NAME")].asString();
-        if (result.empty() || result.back().Name != name || ordinal <= 1) {
+    return grouped<TInfoRelationship>(
+        d, "FK_NAME", "ORDINAL",
+        [](const TDataSet& row) {
             TInfoRelationship r;
-            r.TableName = d[QStringLiteral("FK_TABLE_NAME")].asString();
-            r.Name = name;
-            r.FieldNames = column;
-            r.PK_TableName = d[QStringLiteral("PK_TABLE_NAME")].asString();
-            r.PK_FieldNames = referenced;
-            result.push_back(r);
-        } else {
-            result.back().FieldNames += QLatin1Char(';') + column;
-            result.back().PK_FieldNames += QLatin1Char(';') + referenced;
-        }
-    }
-    return result;
+            r.TableName = row[QStringLiteral("FK_TABLE_NAME")].asString();
+            r.Name = row[QStringLiteral("FK_NAME")].asString();
+            r.FieldNames = row[QStringLiteral("FK_COLUMN_NAME")].asString();
+            r.PK_TableName = row[QStringLiteral("PK_TABLE_NAME")].asString();
+            r.PK_FieldNames = row[QStringLiteral("PK_COLUMN_NAME")].asString();
+            return r;
+        },
+        [](TInfoRelationship& r, const TDataSet& row) {
+            r.FieldNames += QLatin1Char(';') + row[QStringLiteral("FK_COLUMN_NAME")].asString();
+            r.PK_FieldNames += QLatin1Char(';') + row[QStringLiteral("PK_COLUMN_NAME")].asString();
+        });
 }
 
 // ---- Live structure

@@ -239,6 +239,35 @@ TEST(ColumnTexts, FillValuesAndTypeFamilies) {
     EXPECT_EQ(TypeFamily(4242), TTypeFamily::Unknown);
 }
 
+TEST(Readers, KeysOfManyColumnsStayWholeInWhateverOrderTheirRowsCome) {
+    TDataSet fks;
+    fks.setFields(SyncSchemaFile::SectionFields(SyncSchemaFile::ForeignKeys));
+    fks.appendRow({"Itens", "FK_A", 1, "UnidadeID", "Grupos", "UnidadeID"});
+    fks.appendRow({"Itens", "FK_B", 1, "UnidadeID", "Setores", "UnidadeID"});
+    fks.appendRow({"Outra", "FK_C", 1, "X", "Grupos", "X"});
+    fks.appendRow({"Itens", "FK_A", 2, "GrupoID", "Grupos", "GrupoID"});
+    fks.appendRow({"Itens", "FK_B", 2, "SetorID", "Setores", "SetorID"});
+    fks.setActive(true);
+    const TAInfoRelationship r = ReadRelationships(fks, QStringLiteral("Itens"));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].FieldNames, QStringLiteral("UnidadeID;GrupoID"));
+    EXPECT_EQ(r[0].PK_FieldNames, QStringLiteral("UnidadeID;GrupoID"));
+    EXPECT_EQ(r[1].Name, QStringLiteral("FK_B"));
+    EXPECT_EQ(r[1].FieldNames, QStringLiteral("UnidadeID;SetorID"));
+
+    TDataSet indexes;
+    indexes.setFields(SyncSchemaFile::SectionFields(SyncSchemaFile::Indexes));
+    indexes.appendRow({"Itens", "IX_B", 1, false, false, "Nome"});
+    indexes.appendRow({"Itens", "PK_Itens", 2, true, true, "ItemID"});
+    indexes.appendRow({"Itens", "PK_Itens", 1, true, true, "UnidadeID"});
+    indexes.setActive(true);
+    const TAInfoIndex i = ReadIndexes(indexes, QStringLiteral("Itens"));
+    ASSERT_EQ(i.size(), 2u);
+    EXPECT_TRUE(i[0].PrimaryKey);
+    EXPECT_EQ(i[0].FieldNames, QStringLiteral("UnidadeID;ItemID"));
+    EXPECT_EQ(i[1].FieldNames, QStringLiteral("Nome"));
+}
+
 // ---- SQL Server columns -------------------------------------------------------------------------
 
 TEST(ServerColumns, StatementsForEachDifference) {
