@@ -5,6 +5,7 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
 #include "Lib/MenuPrincipal.h"
@@ -108,6 +109,12 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     if (QCoreApplication::instance()) m_addOnFolder = QCoreApplication::applicationDirPath();
     createActions();
     createStatusBar();
+    SetMenuCommand(QStringLiteral("meArqProcSincronizar"), [this] {
+        if (TConnection* session = SessionConnection()) {
+            T_fmDLSyncSchema dialog(*session, this);
+            dialog.exec();
+        }
+    });
 }
 
 T_fmPR::~T_fmPR() {
