@@ -9,7 +9,9 @@
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
+#include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/Forms/fmPRQuirel.h"
+#include "service/LinhasRecusadas.h"
 #include "tools/GaleriaExemplos.h"
 
 #include <QApplication>
@@ -173,12 +175,34 @@ void syncSchema(const Capture& capture, bool failures) {
     modal([&] { dialog.exec(); }, capture);
 }
 
+// The refused inbox rows, with two waiting for the operator.
+void refusedRows(const Capture& capture) {
+    const auto refuse = [](qint64 product, double quantity, const QString& description,
+                           const QString& reason) {
+        ExecuteWithParams(QStringLiteral("INSERT INTO vwLinhasRecusadas (Inclusao, Edicao, "
+                                         "Situacao, Atendimento, Tipo, Produto, Qde, Vendedor, "
+                                         "Descricao, Motivo) VALUES (GETDATE(), GETDATE(), 0, 5, "
+                                         "1, :P, :Q, 1, :D, :M)"),
+                          QVariantList{product, quantity, description, reason});
+    };
+    refuse(777, 2, QStringLiteral("777"), QStringLiteral("o produto \"777\" não está cadastrado."));
+    refuse(120, -1, QStringLiteral("120 BATATA FRITA"),
+           QStringLiteral("a quantidade \"-1\" não é válida"));
+    TLinhasRecusadas linhas(Session());
+    T_fmDLLinhasRecusadas dialog(linhas);
+    modal([&] { dialog.exec(); }, capture);
+    ExecuteSQL(QStringLiteral("DELETE FROM vwLinhasRecusadas"));
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
          [](TServicoPedidos& s, const Capture& c) { serviceWindow(s, c, true); }},
         {QStringLiteral("servico-parado"), QStringLiteral("Janela do serviço, parado"),
          [](TServicoPedidos& s, const Capture& c) { serviceWindow(s, c, false); }},
+        {QStringLiteral("linhas-recusadas"),
+         QStringLiteral("Itens recusados pela importação, para reenviar ou descartar"),
+         [](TServicoPedidos&, const Capture& c) { refusedRows(c); }},
         {QStringLiteral("splash"), QStringLiteral("Abertura do programa"),
          [](TServicoPedidos&, const Capture& c) {
              T_fmSplash splash;

@@ -973,11 +973,15 @@ CREATE INDEX "IX_Remoto_Pedidos_Tipo_Atendimento_Localização_Vendedor_Cliente_
 -- lines name it (Descricao) and the order that took the other rows of their group (PedidoID).
 -- The inbox columns keep the values exactly as they were written (no declared type, so no
 -- conversion). Situacao 0: waiting for the operator; 1: discarded; 2: sent back to the inbox.
+-- The operator who discarded it or sent it back (UsuarioID), when (Edicao) and why
+-- (Justificativa).
 CREATE TABLE vwLinhasRecusadas (
   LinhaRecusadaID INTEGER PRIMARY KEY AUTOINCREMENT,
   Inclusao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
   Edicao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
   Situacao INTEGER DEFAULT 0,
+  UsuarioID INTEGER,
+  Justificativa VARCHAR(255),
   ConexaoID INTEGER,
   PedidoID INTEGER,
   Descricao VARCHAR(255),

@@ -1049,11 +1049,15 @@ GO
 -- lines name it (Descricao) and the order that took the other rows of their group (PedidoID).
 -- The inbox columns keep the values as they were written (the inbox's own types).
 -- Situacao 0: waiting for the operator; 1: discarded; 2: sent back to the inbox.
+-- The operator who discarded it or sent it back (UsuarioID), when (Edicao) and why
+-- (Justificativa).
 CREATE TABLE [vwLinhasRecusadas] (
   [LinhaRecusadaID] BIGINT IDENTITY(1,1) NOT NULL,
   [Inclusao] DATETIME NULL CONSTRAINT [DF_vwLinhasRecusadas_Inclusao] DEFAULT (GETDATE()),
   [Edicao] DATETIME NULL CONSTRAINT [DF_vwLinhasRecusadas_Edicao] DEFAULT (GETDATE()),
   [Situacao] SMALLINT NULL CONSTRAINT [DF_vwLinhasRecusadas_Situacao] DEFAULT (0),
+  [UsuarioID] BIGINT NULL,
+  [Justificativa] VARCHAR(255) NULL,
   [ConexaoID] BIGINT NULL,
   [PedidoID] BIGINT NULL,
   [Descricao] VARCHAR(255) NULL,

@@ -1,10 +1,13 @@
 #include "service/Forms/fmPRQuirel.h"
 
 #include "Lib/ApplicationErrors.h"
+#include "Lib/Db/Funcoes.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/MenuPrincipal.h"
 #include "platform/UserInterface.h"
 #include "service/Forms/ImagensTerminal.h"
+#include "service/Forms/fmDLLinhasRecusadas.h"
+#include "service/LinhasRecusadas.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -53,6 +56,15 @@ T_fmPRQuirel::T_fmPRQuirel(TServicoPedidos& servico, const QString& addOnFolder,
         AddMenuEntry(MenuNames::Arquivo, 0, kEntradaEnviar, QStringLiteral("Enviar"),
                      QStringLiteral("Enviar|Envia os itens do cardápio para o terminal desejado."),
                      QKeySequence(QStringLiteral("Ctrl+F5")));
+    meArqLinhasRecusadas = AddMenuEntry(
+        MenuNames::Arquivo, 1, QStringLiteral("meArqLinhasRecusadas"),
+        QStringLiteral("Linhas recusadas..."),
+        QStringLiteral("Linhas recusadas|Os itens dos terminais que a importação recusou: "
+                       "reenviar ou descartar."));
+    connect(meArqLinhasRecusadas, &QAction::triggered, this,
+            [this] { RunGuarded([this] { AbrirLinhasRecusadas(); }); });
+    pmOpcoes->insertAction(meSobre, meArqLinhasRecusadas);
+    pmOpcoes->insertSeparator(meSobre);
     FormCreate();
     // "Enviar" has no job in this program yet.
     meArqEnviar->setEnabled(false);
@@ -248,6 +260,12 @@ void T_fmPRQuirel::meAbrirOQuirelClick() {
         word = QStringLiteral("Fechar");
     }
     meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(word));
+}
+
+void T_fmPRQuirel::AbrirLinhasRecusadas() {
+    TLinhasRecusadas linhas(Session());
+    T_fmDLLinhasRecusadas dialog(linhas, this);
+    dialog.exec();
 }
 
 void T_fmPRQuirel::meSairClick() {
