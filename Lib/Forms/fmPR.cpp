@@ -247,6 +247,8 @@ void T_fmPR::RemoveMenuItem(const QString& name) {
 
 void T_fmPR::FormCreate() {
     loadAddOns();
+    if (T_dm* module = SessionModule())
+        m_messages.Activate(module->IniPath(), QString::fromLatin1(metaObject()->className()));
     UserInterface::SplashMessage(QStringLiteral("Iniciando o formulário principal..."));
     SetMainForm(this);
     const QString application = QCoreApplication::applicationName();
@@ -387,6 +389,7 @@ void T_fmPR::tmPrincipalTimer() {
     m_panels[3]->setText(lockOn(QStringLiteral("capslock")) ? QStringLiteral("CAPS") : QString());
     m_panels[4]->setText(lockOn(QStringLiteral("numlock")) ? QStringLiteral("NUM") : QString());
     refreshStatus();
+    m_messages.Tick();
 }
 
 void T_fmPR::refreshStatus() {
