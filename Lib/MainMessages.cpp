@@ -40,6 +40,9 @@ TMainWindowMessages::~TMainWindowMessages() {
     m_windows.Unregister(m_window);
     if (m_windows.MainWindow() == m_window) m_windows.SetMainWindow(nullptr);
     if (msMensagens.Active()) msMensagens.DeActivate();
+    if (msMensagens.Drops().Total() > 0)
+        UserInterface::Log(QStringLiteral("Mensagens entre estações descartadas nesta sessão: ") +
+                           msMensagens.Drops().Summary() + QLatin1Char('.'));
     if (m_ownsChannel) m_windows.CloseChannel();
 }
 

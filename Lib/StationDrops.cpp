@@ -2,6 +2,8 @@
 
 #include "platform/Formatos.h"
 
+#include <QStringList>
+
 namespace {
 constexpr qint64 kQuietMs = 60000;
 const QString kOthers = QStringLiteral("outras origens");
@@ -32,6 +34,16 @@ int TStationDrops::Total() const {
     for (int c : m_counts)
         total += c;
     return total;
+}
+
+QString TStationDrops::Summary() const {
+    QStringList reasons;
+    for (int i = 0; i < DropReasonCount; ++i)
+        if (m_counts[i] > 0)
+            reasons << DropReasonText(TDropReason(i)) + QStringLiteral(": ") +
+                           PluralText(QStringLiteral("%c"), m_counts[i]);
+    return PluralText(QStringLiteral("%c"), Total()) + QStringLiteral(" (") +
+           reasons.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
 void TStationDrops::Drop(TDropReason reason, const QString& sender, const QString& detail,

@@ -32,6 +32,8 @@ public:
     void Drop(TDropReason reason, const QString& sender, const QString& detail, qint64 nowMs);
     int Count(TDropReason reason) const { return m_counts[int(reason)]; }
     int Total() const;
+    // "12 (autenticação inválida: 2; ...)": the total and the count of each reason seen.
+    QString Summary() const;
     // The lines written so far.
     int LinesWritten() const { return m_lines; }
 

@@ -143,6 +143,10 @@ TEST(StationDrops, WritesOncePerSenderAndMinuteAndCountsTheRest) {
     EXPECT_EQ(drops.Count(TDropReason::Malformed), 9);
     EXPECT_EQ(drops.Count(TDropReason::BadMac), 1);
     EXPECT_EQ(drops.Total(), 12);
+    EXPECT_EQ(drops.Summary(),
+              QStringLiteral("12 (não é uma mensagem de estação: 9; autenticação inválida (outra "
+                             "chave de site ou mensagem alterada): 1; horário de envio fora da "
+                             "tolerância de 120 segundos: 1; mensagem repetida: 1)"));
 }
 
 TEST(StationDrops, ManySendersShareOneEntryPastTheLimit) {
