@@ -100,8 +100,7 @@ void TMainMessenger::error(const QString& message) {
 void TMainMessenger::Activate() {
     if (ActiveFlag)
         return error(QStringLiteral("You tried to Activate an active TMessenger component"));
-    if (m_site.key.isEmpty())
-        return error(QStringLiteral("Mensagens entre estações desligadas: ") + m_site.keyProblem);
+    if (m_site.key.isEmpty()) return error(QStringLiteral("desligadas, ") + m_site.keyProblem);
     quint16 port = DefaultBoxPort(FBoxName);
     try {
         if (m_site.directory) port = m_site.directory->AddressOf(FComputer, FBoxName).port;
@@ -152,7 +151,7 @@ bool TMainMessenger::Broadcast(const QString& text) {
 
 bool TMainMessenger::send(const QString& recipient, const QString& type, const QStringList& body) {
     if (m_site.key.isEmpty()) {
-        error(QStringLiteral("Mensagens entre estações desligadas: ") + m_site.keyProblem);
+        error(QStringLiteral("desligadas, ") + m_site.keyProblem);
         return false;
     }
     QStringList lines{type, FormatDateTime(QStringLiteral("hh:nn:ss"), Clock::Now()), FComputer};

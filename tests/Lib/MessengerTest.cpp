@@ -136,8 +136,7 @@ TEST_F(MessengerTest, WithoutTheSiteKeyNothingIsSentOrHeard) {
     EXPECT_FALSE(keyless.messenger.Active());
     EXPECT_FALSE(keyless.messenger.SendLine(QStringLiteral("CAIXA"), QStringLiteral("oi")));
     ASSERT_EQ(keylessErrors.size(), 2);
-    EXPECT_EQ(keylessErrors[0],
-              QStringLiteral("Mensagens entre estações desligadas: a chave não foi encontrada."));
+    EXPECT_EQ(keylessErrors[0], QStringLiteral("desligadas, a chave não foi encontrada."));
     // Its port stays free.
     QUdpSocket probe;
     EXPECT_TRUE(probe.bind(QHostAddress::AnyIPv4, portB, QUdpSocket::DontShareAddress));

@@ -232,3 +232,36 @@ TEST_F(StationMessagesProcessTest, ABurstOfGarbageAtThePortLeavesTheImportRunnin
         << log.constData();
     EXPECT_TRUE(log.contains("Mensagens entre estações descartadas nesta sessão: "));
 }
+
+namespace {
+class SetupToolTest : public SessionFixture {
+protected:
+    int runSetup(QByteArray* output = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel-setup"),
+                {QStringLiteral("--ini"), iniPath()});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        if (output) *output = p.readAllStandardOutput() + p.readAllStandardError();
+        return p.exitCode();
+    }
+};
+} // namespace
+
+TEST_F(SetupToolTest, CreatesTheSiteKeyOnceForItsOwnerOnly) {
+    const QString path = SiteKey::PathFor(iniPath());
+    QByteArray output;
+    ASSERT_EQ(runSetup(&output), 0) << output.constData();
+    EXPECT_TRUE(output.contains("Chave do site criada")) << output.constData();
+    const QByteArray key = SiteKey::Read(path);
+    ASSERT_EQ(key.size(), SiteKey::Size);
+    EXPECT_FALSE(output.contains(key.toHex())) << "the key is never shown";
+
+    // A second run keeps the key the stations of the site already share.
+    ASSERT_EQ(runSetup(&output), 0) << output.constData();
+    EXPECT_EQ(SiteKey::Read(path), key);
+
+    // A copy others may read is refused.
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    EXPECT_NE(runSetup(&output), 0);
+    EXPECT_TRUE(output.contains("chmod 600")) << output.constData();
+}
