@@ -106,6 +106,20 @@ TEST_F(MessengerTest, ATextLongerThanOneDatagramIsRefused) {
     EXPECT_EQ(b->lines, QStringList{QStringLiteral("curta")});
 }
 
+TEST_F(MessengerTest, TheTimerTicksOnlyWhileActive) {
+    int ticks = 0;
+    a->messenger.OnTimer = [&](TMainMessenger*) { ++ticks; };
+    a->messenger.SetInterval(20);
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(ticks, 0);
+    a->messenger.Activate();
+    ASSERT_TRUE(WaitFor([&] { return ticks >= 3; }, 5000));
+    a->messenger.DeActivate();
+    const int stopped = ticks;
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(ticks, stopped);
+}
+
 TEST_F(MessengerTest, FailuresAreReportedThroughOnError) {
     a->messenger.Activate();
     a->messenger.Activate();
