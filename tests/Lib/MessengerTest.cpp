@@ -1,6 +1,7 @@
 // Station messengers on the loopback of one database's site: who is online, lines, memos
 // and broadcasts between two stations, and what a raw UDP peer sends that is dropped.
 #include "Lib/Messenger.h"
+#include "Lib/Configuracao.h"
 #include "Lib/LocalWindows.h"
 #include "Lib/StationDirectory.h"
 #include "tests/support/QtPrinters.h"
@@ -118,6 +119,21 @@ TEST_F(MessengerTest, TheTimerTicksOnlyWhileActive) {
     const int stopped = ticks;
     WaitFor([] { return false; }, 100);
     EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(MessengerTest, ANewBoxNameMovesAnActiveMessengerToItsPort) {
+    const quint16 other = FreeUdpPort();
+    WriteComputerConfig(a->computerID, QStringLiteral("MENSAGENS"), QStringLiteral("Porta\\OUTRA"),
+                        int(other));
+    a->messenger.Activate();
+    a->messenger.SetBoxName(QStringLiteral("OUTRA"));
+    EXPECT_TRUE(a->messenger.Active());
+    EXPECT_EQ(a->messenger.LocalPort(), other);
+    // The port of the old box is left.
+    startB();
+    b->messenger.SendLine(QStringLiteral("CAIXA"), QStringLiteral("para CPQV"));
+    WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(a->lines.isEmpty());
 }
 
 TEST_F(MessengerTest, FailuresAreReportedThroughOnError) {
