@@ -38,6 +38,8 @@ void TAddOnLibraries::Load(const QString& folder, const QuirelAddOnHost& hostIn)
     const QStringList files =
         QDir(folder).entryList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& name : files) {
+        // The program's own SQLite extension lives beside it and is no add-on.
+        if (name == QLatin1String("libquirel_sqlite.so")) continue;
         auto entry = std::make_unique<Library>();
         entry->file = QDir(folder).filePath(name);
         auto library = std::make_unique<QLibrary>(entry->file);

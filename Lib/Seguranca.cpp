@@ -112,24 +112,25 @@ QString withoutQuotes(const QString& value) {
     return value;
 }
 
-// The first line of a file that only its owner may read or write.
+// The first line of a file that only its owner may read or write. A file that cannot be used
+// is said in a box (a log line without windows).
 bool readPasswordFile(const QString& path, QString& password) {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        UserInterface::Log(QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
-                           QStringLiteral(" não foi encontrado."));
+        ShowWarning(QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
+                    QStringLiteral(" não foi encontrado."));
         return false;
     }
     if (!IsPrivateFile(path)) {
-        UserInterface::Log(
+        ShowWarning(
             QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
             QStringLiteral(" deve pertencer a este usuário e só ele pode lê-lo (chmod 600)."));
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        UserInterface::Log(QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
-                           QStringLiteral(" não pode ser lido."));
+        ShowWarning(QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
+                    QStringLiteral(" não pode ser lido."));
         return false;
     }
     QByteArray line = file.readLine();
@@ -564,6 +565,32 @@ bool CreateFirstAdministrator(const QString& password) {
         throw;
     }
     return true;
+}
+
+void ChangePassword(const QString& userName, const QString& password) {
+    if (password.size() < 4)
+        RaiseSorry(QStringLiteral("a senha deve ter pelo menos 4 caracteres."));
+    TConnection& connection = Session();
+    if (connection.inTransaction())
+        RaiseAssertion(QStringLiteral("já existe uma transação ativa."));
+    connection.beginTrans();
+    try {
+        ExecuteWithParams(QStringLiteral("UPDATE vwUsuarios SET\n"
+                                         "  Edicao = GETDATE(),\n"
+                                         "  Senha = :Senha\n"
+                                         "WHERE\n"
+                                         "  (UsuarioNome = :UsuarioNome);"),
+                          QVariantList{StoredPassword(password), userName});
+        if (RowsAffected() != 1)
+            RaiseSorry(QStringLiteral("o usuário ") + quoted(userName) +
+                       QStringLiteral(" não foi encontrado."));
+        WriteAudit(QStringLiteral("Segurança"), QStringLiteral("ChangePassword"),
+                   QStringLiteral("Senha alterada."), userName);
+        connection.commitTrans();
+    } catch (...) {
+        connection.rollbackTrans();
+        throw;
+    }
 }
 
 bool IsUserIdNumeric() {

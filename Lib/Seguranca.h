@@ -85,6 +85,9 @@ void ReloadUserRoles();
 // Creates the user ADMIN, a member of the administrators' role, with the given password,
 // when no user of that name exists; false when one does.
 bool CreateFirstAdministrator(const QString& password);
+// Stores a new password (in the configured hashed form) for the named user: exactly one
+// user's row changes, or it raises "o usuário ... não foi encontrado."; the change is audited.
+void ChangePassword(const QString& userName, const QString& password);
 
 // Whether UsuarioID is a numeric column (asked once per database).
 bool IsUserIdNumeric();

@@ -258,14 +258,16 @@ void SetNumberingRangeOfUnit(int unit) {
 // ---- Sequences -----------------------------------------------------------------------------
 
 bool ReserveNumber(const QString& table, qint64 number, TConnection* connection) {
-    // One statement tests and inserts, so two stations asking for one number cannot both
-    // get it; the count of the insert says which one did.
-    static const QString statement =
-        joinLines({"INSERT INTO vwSequencias", "  (Tabela, Tipo, ID, Edicao)",
-                   "SELECT :Tabela, 'S', :ID, GETDATE()",
-                   "WHERE NOT EXISTS(SELECT * FROM vwSequencias WHERE (Tabela = :Tabela) AND (Tipo "
-                   "= 'S') AND (ID = :ID));",
-                   "SELECT @@ROWCOUNT;"});
+    // One statement tests and inserts; the count of the insert says whether this call got
+    // the number. On the server, under READ COMMITTED, two stations could both pass the test
+    // and the second would fail on the key: the test holds an update lock on the key range
+    // until the insert is done, so the second waits and then finds the number taken. SQLite
+    // has one writer at a time (the hint is dropped there).
+    static const QString statement = joinLines(
+        {"INSERT INTO vwSequencias", "  (Tabela, Tipo, ID, Edicao)",
+         "SELECT :Tabela, 'S', :ID, GETDATE()",
+         "WHERE NOT EXISTS(SELECT * FROM vwSequencias WITH (UPDLOCK, HOLDLOCK)",
+         "  WHERE (Tabela = :Tabela) AND (Tipo = 'S') AND (ID = :ID));", "SELECT @@ROWCOUNT;"});
     TDataSet* d = OpenCachedQuery(connectionOf(connection), state().reserveSlot,
                                   QVariantList{table, number}, statement);
     d->first();

@@ -119,7 +119,14 @@ void T_dm::create() {
     m_ini = IniFile(m_options.iniPath.isEmpty()
                         ? QDir(info.ProgramFolder).filePath(QStringLiteral("System.ini"))
                         : m_options.iniPath);
-    m_ini.load();
+    if (!m_ini.load())
+        FatalError(QStringLiteral("Perdão, o arquivo de configuração \"%1\" não existe.\r\n\r\n"
+                                  "Crie-o com a seção [ADOConnection] e a chave ConnectionString "
+                                  "(por exemplo ConnectionString=Provider=SQLite;Data "
+                                  "Source=dados/quirel.db) e a seção [AppInfo] com NetFileDir, "
+                                  "ou indique outro arquivo com --ini.")
+                       .arg(QFileInfo(m_ini.path()).absoluteFilePath()),
+                   true);
     const QString iniFolder = QFileInfo(m_ini.path()).absolutePath();
     QString work =
         m_ini.readString(QStringLiteral("AppInfo"), QStringLiteral("NetFileDir")).trimmed();
@@ -164,7 +171,10 @@ void T_dm::create() {
                    false);
     }
 
-    UserInterface::SetApplicationTitle(UserInterface::ApplicationTitle() + info.ProductVersion);
+    // The title carries the version, readably ("Quirel 1.0.0"), once.
+    const QString version = QLatin1Char(' ') + info.ProductVersion;
+    if (!UserInterface::ApplicationTitle().endsWith(version))
+        UserInterface::SetApplicationTitle(UserInterface::ApplicationTitle() + version);
     DataSetSets(QStringLiteral("_dm"), {&tbParametros, &qeDigitais});
     tbParametros.setSQL(QStringLiteral("SELECT * FROM Parâmetros"));
     if (hasPersistentParameterFields()) OpenDataSet(&tbParametros);

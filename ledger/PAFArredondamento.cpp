@@ -40,3 +40,11 @@ Currency BonificacaoProporcional(Currency precoTotal, double restante, double qu
         static_cast<long double>(precoTotal.units()) * restante / quantidade;
     return Currency::fromUnits(std::int64_t(std::llroundl(unidades / passo) * passo));
 }
+
+Currency ComissaoTruncada(Currency percentual, Currency base) {
+    // The percent in hundredths, half away from zero.
+    const std::int64_t u = percentual.units();
+    const std::int64_t centesimos = (u >= 0 ? u + 50 : u - 50) / 100;
+    // base (1e-4) × percent (1e-2) / 100 = 1e-8; the currency keeps 1e-4.
+    return Currency::fromUnits(std::int64_t(__int128(base.units()) * centesimos / 10000));
+}

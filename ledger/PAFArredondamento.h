@@ -15,3 +15,8 @@ Currency ComissaoDoVendedor(double percentual, Currency base);
 // rounded half away from zero to the given number of decimals (0 to 4).
 Currency BonificacaoProporcional(Currency precoTotal, double restante, double quantidade,
                                  int decimais);
+
+// The commission of an order as the recalculation stores it: the percent taken at 2
+// decimals (rounded half away from zero), then base × percent / 100 truncated toward zero
+// at the currency's 4 decimals. 12.50 % of 10.03 is 1.2537.
+Currency ComissaoTruncada(Currency percentual, Currency base);

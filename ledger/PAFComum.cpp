@@ -3,7 +3,9 @@
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
+#include "ledger/PAFCodigos.h"
 #include "platform/Errors.h"
+#include "reference/Referencias.h"
 
 QString IdentidadeInserida(int dialect) {
     // SQLite's last id of the connection reverts to the statement's own row once a
@@ -55,4 +57,39 @@ QVariant PrimeiroValor(const TStatement& statement) {
     const TDataSet& result = statement.result();
     if (!result.active() || result.isEmpty() || result.fieldCount() == 0) return QVariant();
     return result.value(0);
+}
+
+int LinhasAfetadas(TStatement& statement, const TNamedValues& values, const QString& prefixo) {
+    Executa(statement, values, prefixo);
+    return PrimeiroValor(statement).toInt();
+}
+
+QString VendasAbertasSQL(qint16 unidadeID, qint64 atendimento, bool somenteVendas) {
+    QStringList s{QStringLiteral("SELECT LancamentoID"), QStringLiteral("FROM vwLancamentos L"),
+                  QStringLiteral("WHERE"), QStringLiteral("(L.Emissao IS NULL) AND"),
+                  QStringLiteral("(L.UnidadeID = %1) AND").arg(unidadeID)};
+    if (somenteVendas)
+        s << QStringLiteral("(L.Atendimento = %1) AND").arg(atendimento)
+          << QStringLiteral("(L.Tipo BETWEEN 16 AND 64);");
+    else
+        s << QStringLiteral("(L.Atendimento = %1)").arg(atendimento)
+          << QStringLiteral("ORDER BY L.LancamentoID;");
+    return Linhas(s);
+}
+
+qint64 LancamentoAberto(TConnection& connection, qint64 numero) {
+    if (IsLancamento(numero)) return numero;
+    TOneOffQuery vendas(connection, VendasAbertasSQL(GetUnidadeID(), numero, false));
+    return vendas.empty() ? 0 : vendas->field(0).asInt64();
+}
+
+qint64 UnicaVendaAberta(TConnection& connection, qint64 numero) {
+    if (IsLancamento(numero)) return numero;
+    TOneOffQuery vendas(connection, VendasAbertasSQL(GetUnidadeID(), numero, true));
+    if (vendas.empty() || vendas->recordCount() != 1) return 0;
+    return vendas->field(0).asInt64();
+}
+
+bool NoServidor(const TConnection& connection) {
+    return connection.dialect() == dlSqlServer;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class TConnection;
 class TDataSet;
@@ -28,6 +29,14 @@ inline QVariant NuloSeZero(TDateTime value) {
 }
 inline QVariant NuloSeVazio(const QString& value) {
     return value.isEmpty() ? QVariant() : QVariant(value);
+}
+// Of a card's number only its last four digits are kept ("4111 1111 1111 1234" is "1234"),
+// by every writer: the full number is never stored.
+inline QString FinalDoCartao(const QString& numero) {
+    QString digitos;
+    for (QChar c : numero)
+        if (c.isDigit()) digitos += c;
+    return digitos.right(4);
 }
 // A text written as a value: an empty one is '', never NULL.
 inline QVariant Texto(const QString& value) {
@@ -67,3 +76,29 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas);
 void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo = {});
 // The first value of the first row the statement returned (Null when none).
 QVariant PrimeiroValor(const TStatement& statement);
+// Runs a prepared write whose batch ends by selecting the rows it changed, and answers them.
+int LinhasAfetadas(TStatement& statement, const TNamedValues& values, const QString& prefixo = {});
+
+// The statement, prepared from its text on first use only.
+template <class Text>
+TStatement& Preparado(std::unique_ptr<TStatement>& statement, TConnection& connection,
+                      Text&& text) {
+    if (!statement) statement = std::make_unique<TStatement>(connection, text());
+    return *statement;
+}
+
+// ---- The sale a number names ------------------------------------------------------------
+// A sale id is itself; an attendance number names an open sale of that attendance in this
+// unit (see IsLancamento).
+
+// "SELECT LancamentoID FROM vwLancamentos L WHERE" the open sales of the attendance in the
+// unit, of the sale kinds (16 to 64) only when somenteVendas.
+QString VendasAbertasSQL(qint16 unidadeID, qint64 atendimento, bool somenteVendas);
+// The id itself, or the first open sale of the attendance (0: none).
+qint64 LancamentoAberto(TConnection& connection, qint64 numero);
+// The id itself, or the only open sale (kinds 16 to 64) of the attendance (0: none, or more
+// than one).
+qint64 UnicaVendaAberta(TConnection& connection, qint64 numero);
+// The server runs the batches that need its flow control (DECLARE, IF, cursors) as one
+// text; every other engine runs the same logic as single statements from here.
+bool NoServidor(const TConnection& connection);

@@ -122,11 +122,7 @@ QString TPAFConferencia::RegistroSQL(qint64 conexaoID, qint64 lancamentoID,
 }
 
 QString TPAFConferencia::AtendimentoSQL(qint16 unidadeID, qint64 atendimento) {
-    return Linhas({QStringLiteral("SELECT LancamentoID"), QStringLiteral("FROM vwLancamentos L"),
-                   QStringLiteral("WHERE"), QStringLiteral("(L.Emissao IS NULL) AND"),
-                   QStringLiteral("(L.UnidadeID = %1) AND").arg(unidadeID),
-                   QStringLiteral("(L.Atendimento = %1) AND").arg(atendimento),
-                   QStringLiteral("(L.Tipo BETWEEN 16 AND 64);")});
+    return VendasAbertasSQL(unidadeID, atendimento, true);
 }
 
 QString TPAFConferencia::ContadoresSQL(qint64 lancamentoID) {
@@ -146,10 +142,7 @@ int TPAFConferencia::execute(const QString& statement, int expectedRows) {
 }
 
 qint64 TPAFConferencia::resolve(qint64 numero) {
-    if (IsLancamento(numero)) return numero;
-    TOneOffQuery vendas(m_connection, AtendimentoSQL(GetUnidadeID(), numero));
-    if (vendas.empty() || vendas->recordCount() != 1) return 0;
-    return vendas->field(0).asInt64();
+    return UnicaVendaAberta(m_connection, numero);
 }
 
 bool TPAFConferencia::temLinhaDeVenda(qint64 lancamentoID) {

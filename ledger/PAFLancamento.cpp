@@ -5,8 +5,11 @@
 #include "Lib/Db/SessionInfo.h"
 #include "ledger/PAFCodigos.h"
 #include "ledger/PAFComum.h"
+#include "ledger/PAFDescricao.h"
+#include "ledger/PAFListas.h"
 #include "ledger/PAFTransacao.h"
 #include "platform/Errors.h"
+#include "platform/Formatos.h"
 
 using namespace PAFValor;
 
@@ -125,7 +128,7 @@ template <class T> TNamedValues valoresDaVenda(const T& s, qint64 lancamentoID) 
             {QStringLiteral("Dinheiro"), decimalOuNulo(s.Dinheiro)},
             {QStringLiteral("Cheque"), decimalOuNulo(s.Cheque)},
             {QStringLiteral("CartaoID"), NuloSeZero(qint64(s.CartaoID))},
-            {QStringLiteral("CartaoNumero"), NuloSeVazio(s.CartaoNumero)},
+            {QStringLiteral("CartaoNumero"), NuloSeVazio(FinalDoCartao(s.CartaoNumero))},
             {QStringLiteral("CartaoValidade"), NuloSeZero(qint64(s.CartaoValidade))},
             {QStringLiteral("CartaoCS"), QVariant()},
             {QStringLiteral("ReservaDeCartaoID"), NuloSeZero(s.ReservaDeCartaoID)},
@@ -139,25 +142,14 @@ QChar primeiroCaractere(const TDataSet& row, const QString& name) {
     return text.isEmpty() ? QChar(u' ') : text.at(0);
 }
 
-// Runs a prepared write whose batch ends by selecting the rows it changed.
-int linhasAfetadas(TStatement& statement, const TNamedValues& values, const QString& prefixo = {}) {
-    Executa(statement, values, prefixo);
-    return PrimeiroValor(statement).toInt();
-}
-
-// The statement, prepared from its text on first use only.
-template <class Text>
-TStatement& preparado(std::unique_ptr<TStatement>& statement, TConnection& connection,
-                      Text&& text) {
-    if (!statement) statement = std::make_unique<TStatement>(connection, text());
-    return *statement;
-}
-
 } // namespace
 
 TPAFLancamento::TPAFLancamento(TConnection& connection)
     : m_connection(connection), m_pedido(connection), m_pedidoProduto(connection),
-      m_postagem(connection, m_pedido, m_pedidoProduto), m_conferencia(connection) {
+      m_postagem(connection, m_pedido, m_pedidoProduto), m_conferencia(connection),
+      m_formaDePagamento(connection), m_conta(connection), m_recalculo(connection),
+      m_gravacao(connection), m_cancelamento(connection, m_recalculo, m_conferencia),
+      m_totais(connection, m_recalculo) {
     Clear();
 }
 
@@ -630,7 +622,7 @@ void TPAFLancamento::Insert() {
               {QStringLiteral("Troco"), Moeda(Troco)},
               {QStringLiteral("DocumentoFiscalID"), NuloSeZero(DocumentoFiscalID)}});
     TStatement& insert =
-        preparado(m_insert, m_connection, [&] { return InsertSQL(m_connection.dialect()); });
+        Preparado(m_insert, m_connection, [&] { return InsertSQL(m_connection.dialect()); });
     Executa(insert, v);
     m_LancamentoID = PrimeiroValor(insert).toLongLong();
     if (m_LancamentoID == 0) RaiseAssertion(QStringLiteral("lançamento não definido."));
@@ -649,8 +641,8 @@ void TPAFLancamento::Insert() {
 }
 
 void TPAFLancamento::insereVenda() {
-    if (linhasAfetadas(
-            preparado(m_insertVenda, m_connection, InsertVendaSQL),
+    if (LinhasAfetadas(
+            Preparado(m_insertVenda, m_connection, InsertVendaSQL),
             valoresDaVenda(static_cast<const TPAFLancamentoCampos&>(*this), m_LancamentoID),
             QStringLiteral("Lancamentos : ")) != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
@@ -676,7 +668,7 @@ void TPAFLancamento::insereApartamento() {
         {QStringLiteral("QtdCamaExtra"), NuloSeZero(qint64(QtdCamaExtra))},
         {QStringLiteral("ValorCamaExtra"), NuloSeZero(ValorCamaExtra)},
         {QStringLiteral("TotalDiaria"), NuloSeZero(TotalDiaria)}};
-    if (linhasAfetadas(preparado(m_insertApartamento, m_connection, InsertApartamentoSQL), a) != 1)
+    if (LinhasAfetadas(Preparado(m_insertApartamento, m_connection, InsertApartamentoSQL), a) != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
 }
 
@@ -745,16 +737,30 @@ void TPAFLancamento::Insert(TPAFInfoLancamento& info) {
     info.LancamentoID = m_LancamentoID;
 }
 
-void TPAFLancamento::Insert(TPAFInfoLancamento& info, TPAFInfoPedido& pedido,
-                            TPAFInfoPedidoProdutos& itens) {
+void TPAFLancamento::Insert(TPAFInfoLancamento& info, TPAFInfoContas& contas) {
+    TPAFInfoLancamentoFormasDePagamento pagamentos;
+    TPAFInfoPedido pedido;
+    TPAFInfoPedidoProdutos itens;
+    Insert(info, pagamentos, pedido, itens, contas);
+}
+
+void TPAFLancamento::Insert(TPAFInfoLancamento& info,
+                            TPAFInfoLancamentoFormasDePagamento& pagamentos, TPAFInfoPedido& pedido,
+                            TPAFInfoPedidoProdutos& itens, TPAFInfoContas& contas) {
     if (m_connection.inTransaction()) RaiseSorry(QStringLiteral("já existe uma transação ativa."));
     AjustaValores(info.Tipo, pedido, itens);
     TPAFTransacao transacao(m_connection, TPAFTransacao::Exclusiva);
     Insert(info);
+    for (TPAFInfoLancamentoFormaDePagamento& pagamento : pagamentos)
+        pagamento.LancamentoID = info.LancamentoID;
+    m_formaDePagamento.Insert(pagamentos);
     if (!itens.empty()) {
         pedido.LancamentoID = info.LancamentoID;
         m_postagem.Grava(pedido, itens);
     }
+    for (TPAFInfoConta& conta : contas)
+        conta.LancamentoID = info.LancamentoID;
+    m_conta.Insert(contas);
     transacao.Commit();
 }
 
@@ -814,10 +820,10 @@ void TPAFLancamento::Update(const TPAFInfoLancamento& info) {
                        {QStringLiteral("Troco"), Moeda(info.Troco)},
                        {QStringLiteral("DocumentoFiscalID"), info.DocumentoFiscalID}});
     // A closed sale, or one gone, is not written: the record is stale.
-    if (linhasAfetadas(preparado(m_update, m_connection, UpdateSQL), v) != 1)
+    if (LinhasAfetadas(Preparado(m_update, m_connection, UpdateSQL), v) != 1)
         RaiseWriteConflict(QStringLiteral("Registro não encontrado."));
     if (PAFTipo::TemLinhaDeVenda(info.Tipo) &&
-        linhasAfetadas(preparado(m_updateVenda, m_connection, UpdateVendaSQL),
+        LinhasAfetadas(Preparado(m_updateVenda, m_connection, UpdateVendaSQL),
                        valoresDaVenda(info, info.LancamentoID)) != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
 }
@@ -859,8 +865,169 @@ void TPAFLancamento::AjustaValores(quint8 tipo, TPAFInfoPedido& pedido,
     TPAFPostagem::AjustaValores(tipo, pedido, itens, m_connection);
 }
 
-void TPAFLancamento::Finalize(TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens) {
+void TPAFLancamento::Finalize(TPAFInfoLancamentoFormasDePagamento& pagamentos,
+                              TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens,
+                              TPAFInfoContas& contas) {
+    TPAFTransacao::Requerida(m_connection);
+    for (TPAFInfoLancamentoFormaDePagamento& pagamento : pagamentos)
+        pagamento.LancamentoID = m_LancamentoID;
+    m_formaDePagamento.Insert(pagamentos);
     m_postagem.Finalize(Tipo, m_LancamentoID, pedido, itens);
+    for (TPAFInfoConta& conta : contas)
+        conta.LancamentoID = m_LancamentoID;
+    m_conta.Insert(contas);
+}
+
+// ---- Upsert and recalculation -------------------------------------------------------------
+
+void TPAFLancamento::Grant() {
+    m_LancamentoID = m_gravacao.Grava(*this, m_LancamentoID);
+}
+
+void TPAFLancamento::Grant(TPAFInfoContas& contas) {
+    TPAFTransacao transacao(m_connection, TPAFTransacao::Exclusiva);
+    Grant();
+    for (TPAFInfoConta& conta : contas)
+        conta.LancamentoID = m_LancamentoID;
+    m_conta.Insert(contas);
+    transacao.Commit();
+}
+
+qint64 TPAFLancamento::Grant(qint64 lancamentoID) {
+    return m_recalculo.Grant(lancamentoID);
+}
+
+void TPAFLancamento::Grant(const std::vector<qint64>& lancamentos) {
+    m_recalculo.Grant(lancamentos);
+}
+
+void TPAFLancamento::AjustaValores(TProcedimento procedimento, qint64 lancamentoID, qint64 pedidoID,
+                                   qint16 item, const QString& preSQL) {
+    m_recalculo.AjustaValores(procedimento, lancamentoID, pedidoID, item, preSQL);
+}
+
+void TPAFLancamento::SetTaxaDeServico(qint64 lancamentoID, bool comissionado) {
+    m_recalculo.SetTaxaDeServico(lancamentoID, comissionado);
+}
+
+void TPAFLancamento::NovoCredito(Currency credito) {
+    m_recalculo.NovoCredito(m_LancamentoID, credito);
+}
+
+void TPAFLancamento::SetECFItem(qint64 pedidoProdutoID, qint16 item) {
+    m_recalculo.SetECFItem(pedidoProdutoID, item);
+}
+
+// ---- Cancellation, deletion, transfer and closing -----------------------------------------
+
+void TPAFLancamento::setImpressaoDeCancelamento(TPAFCancelamento::TImpressao impressao) {
+    m_cancelamento.setImpressao(std::move(impressao));
+}
+
+void TPAFLancamento::Cancela(qint64 lancamentoID, TDateTime emissao, TDateTime movimento,
+                             bool& excluir, const QString& motivo) {
+    if (lancamentoID == 0) return;
+    if (!SelectByLancamentoID(lancamentoID))
+        RaiseSorry(QStringLiteral("lançamento ") +
+                   FormatFloat(QStringLiteral("00,000"), double(lancamentoID)) +
+                   QStringLiteral(" não encontrado."));
+    m_cancelamento.Cancela(lancamentoID, Status, emissao, movimento, excluir, motivo);
+}
+
+void TPAFLancamento::Delete(qint64 lancamentoID) {
+    m_cancelamento.Delete(lancamentoID);
+}
+
+void TPAFLancamento::DeletePAF(qint64 lancamentoID, qint64 pedidoID, qint64 pedidoProdutoID,
+                               qint16 item, bool imprimeCancelamento) {
+    m_cancelamento.DeletePAF(lancamentoID, pedidoID, pedidoProdutoID, item, imprimeCancelamento);
+}
+
+void TPAFLancamento::TransfiraPara(qint64 destinoID, qint64 origemID) {
+    m_cancelamento.TransfiraPara(destinoID, origemID);
+}
+
+bool TPAFLancamento::EncerraLancamentoZero(qint64 lancamentoID) {
+    return m_cancelamento.EncerraLancamentoZero(lancamentoID);
+}
+
+// ---- Export and import lists --------------------------------------------------------------
+
+QString TPAFLancamento::Exporta(qint64 lancamentoID) const {
+    return ListaDeExportacao(lancamentoID);
+}
+
+QString TPAFLancamento::Importa(qint64 lancamentoID) const {
+    return ListaDeImportacao(lancamentoID);
+}
+
+// ---- Totals, people, checks and description -----------------------------------------------
+
+Currency TPAFLancamento::GetLancamentoSubTotal(qint64 lancamentoID) {
+    return m_totais.GetLancamentoSubTotal(lancamentoID);
+}
+
+Currency TPAFLancamento::GetLancamentoComissao(qint64 lancamentoID) {
+    return m_totais.GetLancamentoComissao(lancamentoID);
+}
+
+qint64 TPAFLancamento::GetVendedorPadraoID(qint64 lancamentoID) {
+    return m_totais.GetVendedorPadraoID(lancamentoID);
+}
+
+qint64 TPAFLancamento::GetCorretorPadraoID(qint64 lancamentoID) {
+    return m_totais.GetCorretorPadraoID(lancamentoID);
+}
+
+bool TPAFLancamento::GetPessoas(qint64 lancamentoID, QString& clienteID, qint64& corretorID,
+                                qint64& vendedorID) {
+    return m_totais.GetPessoas(lancamentoID, clienteID, corretorID, vendedorID);
+}
+
+void TPAFLancamento::SetPessoas(qint64 lancamentoID, const QString& clienteID, qint64 corretorID,
+                                double corretorComissao, qint64 vendedorID,
+                                double vendedorComissao) {
+    m_totais.SetPessoas(lancamentoID, clienteID, corretorID, corretorComissao, vendedorID,
+                        vendedorComissao);
+}
+
+void TPAFLancamento::SetEntregador(qint64 lancamentoID, qint64 entregadorID) {
+    m_totais.SetEntregador(lancamentoID, entregadorID);
+}
+
+bool TPAFLancamento::GetFrete(qint64 lancamentoID, qint64& freteID, Currency& freteValor) {
+    return m_totais.GetFrete(lancamentoID, freteID, freteValor);
+}
+
+qint64 TPAFLancamento::GetClienteLancamentoDelivery(qint64 clienteID) {
+    return m_totais.GetClienteLancamentoDelivery(clienteID);
+}
+
+qint64 TPAFLancamento::GetClienteLancamentoEncomenda(qint64 clienteID) {
+    return m_totais.GetClienteLancamentoEncomenda(clienteID);
+}
+
+void TPAFLancamento::ValidaVendaPendente(qint64 lancamentoID) {
+    m_totais.ValidaVendaPendente(lancamentoID);
+}
+
+void TPAFLancamento::ValidaVenda(qint64 lancamentoID) {
+    m_totais.ValidaVenda(lancamentoID);
+}
+
+void TPAFLancamento::ValidaCredito2(qint64 lancamentoID, qint32 atendimento, const QString& cliente,
+                                    Currency valorAdicional) {
+    m_totais.ValidaCredito2(lancamentoID, atendimento, cliente, valorAdicional);
+}
+
+void TPAFLancamento::ValidaEncerramentoDoCorretor(qint64 corretorID) {
+    m_totais.ValidaEncerramentoDoCorretor(corretorID);
+}
+
+void TPAFLancamento::Descricao(QString& descricao, int colunas, qint64 lancamentoID,
+                               qint64 pedidoID, qint64 pedidoProdutoID) {
+    DescricaoDoLancamento(m_connection, descricao, colunas, lancamentoID, pedidoID,
+                          pedidoProdutoID);
 }
 
 // ---- Bill check ---------------------------------------------------------------------------

@@ -1,118 +1,31 @@
 #pragma once
 
+#include "ledger/PAFCancelamento.h"
 #include "ledger/PAFCodigos.h"
 #include "ledger/PAFConferencia.h"
+#include "ledger/PAFConta.h"
+#include "ledger/PAFFormaDePagamento.h"
+#include "ledger/PAFGravacao.h"
 #include "ledger/PAFInfoLancamento.h"
+#include "ledger/PAFLancamentoCampos.h"
 #include "ledger/PAFPedido.h"
 #include "ledger/PAFPedidoProduto.h"
 #include "ledger/PAFPostagem.h"
+#include "ledger/PAFRecalculo.h"
+#include "ledger/PAFTotais.h"
 #include "reference/Referencias.h"
 
 #include <memory>
+#include <vector>
 
 class TConnection;
 class TDataSet;
 class TStatement;
 
-// The columns of a sale as TPAFLancamento holds them: the sale row (vwLancamentos), its
-// sales row (vwLancamentosVendas) and its room row (vwLancamentosApartamentos).
-struct TPAFLancamentoCampos {
-    TDateTime Inclusao;
-    TDateTime Edicao;
-    qint64 ConexaoID = 0;
-    qint64 LancamentoOrigemID = 0;
-    qint16 Status = 0;
-    quint8 Tipo = 0;
-    qint32 Atendimento = 0;
-    qint32 AtendimentoID = 0;
-    qint32 UnidadeID = 0;
-    QString HistoricoID;
-    qint16 CentroDeResultadoID = 0;
-    QString ClienteID;
-    QString FornecedorID;
-    QString Memorando;
-    TDateTime Requisicao;
-    TDateTime Emissao;
-    TDateTime Movimento;
-    qint64 EmissaoConexaoID = 0;
-    qint32 NF = 0;
-    QString NFSerie;
-    QString NFSubSerie;
-    Currency Valor;
-    Currency Abatimento;
-    double AbatimentoPercentual = 0;
-    Currency Bonificacao;
-    Currency Encargos;
-    Currency ContraVale;
-    Currency Consumacao;
-    Currency Frete2; // column Frete
-    Currency Troco;
-    qint64 DocumentoFiscalID = 0;
-    // Electronic invoice.
-    QString Modelo;
-    qint16 Operacao = 0;
-    QString NFENaturezaDaOperacao;
-    QChar NFE;
-    QString NFERecibo;
-    QString NFEChave;
-    QString NFEAutorizacao;
-    QChar NFEStatus;
-    QString NFEMotivo;
-    QString NFEDadosComplementares;
-    qint16 NFESaidaEntrada = 0;
-    qint16 NFEFormaDePagamento = 0;
-    // Sales row.
-    qint16 StatusVenda = 0;
-    bool Bloqueado = false;
-    qint64 VendedorID = 0;
-    qint64 CorretorID = 0;
-    qint64 EntregadorID = 0;
-    Currency CorretorBonus;
-    qint64 FreteID = 0;
-    qint64 TaxaDeServicoID = 0;
-    TDateTime Envio;
-    qint16 SequencialDiario = 0;
-    qint16 PacoteID = 0;
-    Currency Credito;
-    qint16 CheckInID = 0;
-    Currency CheckInConsumacao;
-    QString EntregaNome;
-    qint64 EnderecoID = 0;
-    quint8 Homens = 0;
-    quint8 Mulheres = 0;
-    quint8 Criancas = 0;
-    Currency Dinheiro;
-    Currency Cheque;
-    qint16 CartaoID = 0;
-    qint16 CartaoCS = 0; // never stored
-    QString CartaoNumero;
-    qint32 CartaoValidade = 0;
-    qint64 ReservaDeCartaoID = 0;
-    bool ReservaDeCartaoResponsavel = false;
-    QString Protocolo;
-    // Room row.
-    TDateTime Entrada;
-    TDateTime Saida;
-    qint64 ReservaApartamentoID = 0;
-    quint16 QtdAdultos = 0;
-    quint16 QtdAdultosFree = 0;
-    quint16 QtdCriancas = 0;
-    quint16 QtdCriancasFree = 0;
-    quint16 QtdCamaExtra = 0;
-    qint32 OcasiaoEspecial = 0;
-    qint32 TipoDeAlimentacaoID = 0;
-    Currency ValorDiaria;
-    Currency ValorCamaExtra;
-    Currency TotalDiaria;
-    quint16 StatusApartamento = 0;
-    quint16 MotivoViagem = 0;
-    quint16 MeioTransporte = 0;
-    QString Observacao;
-};
-
-// One sale: how it is found, loaded, inserted and updated, how orders are posted to it
-// and how its bill check is queued. It owns its order and line objects and its prepared
-// statements, all over one connection.
+// One sale: how it is found, loaded, inserted, updated and upserted, how orders, payments
+// and accounts are posted to it, how its bill check is queued, how it is totalled, closed,
+// cancelled, reopened and moved. It owns its order, line, payment and account objects and
+// its prepared statements, all over one connection.
 class TPAFLancamento : public TPAFLancamentoCampos {
 public:
     explicit TPAFLancamento(TConnection& connection);
@@ -130,6 +43,8 @@ public:
     bool Emitido() const { return Emissao.value > 0; }
     TPAFPedido& PAFPedido() { return m_pedido; }
     TPAFPedidoProduto& PAFPedidoProduto() { return m_pedidoProduto; }
+    TPAFLancamentoFormaDePagamento& PAFLancamentoFormaDePagamento() { return m_formaDePagamento; }
+    TPAFConta& PAFConta() { return m_conta; }
 
     // Zeroes every field and empties every text.
     void Clear();
@@ -165,9 +80,13 @@ public:
     void Insert();
     // Inserts a record (its other columns empty); the record gets the new LancamentoID.
     void Insert(TPAFInfoLancamento& info);
-    // The sale with one order and its lines, valued for the sale's kind, in a transaction of
-    // its own ("já existe uma transação ativa." inside one).
-    void Insert(TPAFInfoLancamento& info, TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens);
+    // The sale with its accounts, in a transaction of its own ("já existe uma transação
+    // ativa." inside one).
+    void Insert(TPAFInfoLancamento& info, TPAFInfoContas& contas);
+    // The sale with its payments, one order and its lines (valued for the sale's kind; no
+    // order without lines) and its accounts, in a transaction of its own.
+    void Insert(TPAFInfoLancamento& info, TPAFInfoLancamentoFormasDePagamento& pagamentos,
+                TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens, TPAFInfoContas& contas);
     // One order with its lines for an existing sale, in a transaction of its own.
     void IncluirPedidoProduto(qint64 lancamentoID, TPAFInfoPedido& pedido,
                               TPAFInfoPedidoProdutos& itens);
@@ -187,8 +106,68 @@ public:
     // the package of the object's sale covers what it still grants.
     void Grant(TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens);
     void AjustaValores(quint8 tipo, TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens);
-    // Posts an order to the object's sale inside the caller's transaction.
-    void Finalize(TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens);
+    // Posts payments, an order with its lines (none without lines) and accounts to the
+    // object's sale inside the caller's transaction ("transação requerida." without one).
+    void Finalize(TPAFInfoLancamentoFormasDePagamento& pagamentos, TPAFInfoPedido& pedido,
+                  TPAFInfoPedidoProdutos& itens, TPAFInfoContas& contas);
+
+    // ---- Upsert and recalculation --------------------------------------------------------
+    // Writes the object over the open sale it names, or opens a new one (TPAFGravacaoDaVenda);
+    // the object gets the sale's id.
+    void Grant();
+    // The upsert and the sale's accounts, in a transaction of its own.
+    void Grant(TPAFInfoContas& contas);
+    // Holds an open sale (an id or an attendance's open sale) for the caller's transaction;
+    // answers its id.
+    qint64 Grant(qint64 lancamentoID);
+    void Grant(const std::vector<qint64>& lancamentos);
+    void AjustaValores(TProcedimento procedimento, qint64 lancamentoID, qint64 pedidoID,
+                       qint16 item, const QString& preSQL = QString());
+    void SetTaxaDeServico(qint64 lancamentoID, bool comissionado);
+    // Stores the prepaid credit of the object's open sale.
+    void NovoCredito(Currency credito);
+    void SetECFItem(qint64 pedidoProdutoID, qint16 item);
+
+    // ---- Cancellation, deletion, transfer and closing -------------------------------------
+    // The cancellation tickets of DeletePAF go through this (installed by the printing side).
+    void setImpressaoDeCancelamento(TPAFCancelamento::TImpressao impressao);
+    // Cancels a closed sale: voids it (excluir true, or set true for a cancelled, held or
+    // grouping sale) or reopens it. Nothing for the id 0; "lançamento 10.000 não
+    // encontrado." for a sale that does not exist.
+    void Cancela(qint64 lancamentoID, TDateTime emissao, TDateTime movimento, bool& excluir,
+                 const QString& motivo);
+    void Delete(qint64 lancamentoID);
+    void DeletePAF(qint64 lancamentoID, qint64 pedidoID, qint64 pedidoProdutoID, qint16 item,
+                   bool imprimeCancelamento);
+    void TransfiraPara(qint64 destinoID, qint64 origemID);
+    bool EncerraLancamentoZero(qint64 lancamentoID);
+
+    // ---- Export and import lists ---------------------------------------------------------
+    // The rows of the sale (PAFListas); this system hands them to no transfer step.
+    QString Exporta(qint64 lancamentoID) const;
+    QString Importa(qint64 lancamentoID) const;
+
+    // ---- Totals, people, checks and description (TPAFTotais) -----------------------------
+    Currency GetLancamentoSubTotal(qint64 lancamentoID);
+    Currency GetLancamentoComissao(qint64 lancamentoID);
+    qint64 GetVendedorPadraoID(qint64 lancamentoID);
+    qint64 GetCorretorPadraoID(qint64 lancamentoID);
+    bool GetPessoas(qint64 lancamentoID, QString& clienteID, qint64& corretorID,
+                    qint64& vendedorID);
+    void SetPessoas(qint64 lancamentoID, const QString& clienteID, qint64 corretorID,
+                    double corretorComissao, qint64 vendedorID, double vendedorComissao);
+    void SetEntregador(qint64 lancamentoID, qint64 entregadorID);
+    bool GetFrete(qint64 lancamentoID, qint64& freteID, Currency& freteValor);
+    qint64 GetClienteLancamentoDelivery(qint64 clienteID);
+    qint64 GetClienteLancamentoEncomenda(qint64 clienteID);
+    void ValidaVendaPendente(qint64 lancamentoID);
+    void ValidaVenda(qint64 lancamentoID);
+    void ValidaCredito2(qint64 lancamentoID, qint32 atendimento, const QString& cliente,
+                        Currency valorAdicional);
+    void ValidaEncerramentoDoCorretor(qint64 corretorID);
+    // Appends the text of the sale, of one of its orders or of one line (PAFDescricao).
+    void Descricao(QString& descricao, int colunas, qint64 lancamentoID, qint64 pedidoID = 0,
+                   qint64 pedidoProdutoID = 0);
 
     // ---- Bill check ----------------------------------------------------------------------
     void ConferenciaNaFila(qint64 lancamentoID, qint64 vendedorID, qint64 computadorID);
@@ -234,6 +213,12 @@ private:
     TPAFPedidoProduto m_pedidoProduto;
     TPAFPostagem m_postagem;
     TPAFConferencia m_conferencia;
+    TPAFLancamentoFormaDePagamento m_formaDePagamento;
+    TPAFConta m_conta;
+    TPAFRecalculo m_recalculo;
+    TPAFGravacaoDaVenda m_gravacao;
+    TPAFCancelamento m_cancelamento;
+    TPAFTotais m_totais;
     std::unique_ptr<TStatement> m_insert;
     std::unique_ptr<TStatement> m_insertVenda;
     std::unique_ptr<TStatement> m_insertApartamento;

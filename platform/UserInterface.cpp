@@ -25,6 +25,10 @@ SplashHandler& splashHandler() {
     static SplashHandler h;
     return h;
 }
+LogSink& logSink() {
+    static LogSink s;
+    return s;
+}
 QString& splashText() {
     static QString t;
     return t;
@@ -108,6 +112,11 @@ void Log(const QString& text) {
         QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
+    if (const auto& sink = logSink()) sink(line);
+}
+
+void SetLogSink(LogSink sink) {
+    logSink() = std::move(sink);
 }
 
 } // namespace UserInterface

@@ -45,7 +45,10 @@ using SplashHandler = std::function<void(const QString& message, bool visible)>;
 void SetSplashHandler(SplashHandler handler);
 void SplashMessage(const QString& message);
 void SplashVisible(bool visible);
-// A line in the service log (standard error).
+// A line in the service log: standard error, and the log sink when one is installed.
 void Log(const QString& text);
+// Also receives every log line, timestamp and line feed included (a log file).
+using LogSink = std::function<void(const QString& line)>;
+void SetLogSink(LogSink sink);
 
 } // namespace UserInterface

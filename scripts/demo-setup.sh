@@ -22,3 +22,8 @@ if [ ! -f "$secret" ]; then
   echo "Senha do ADMIN gerada em $secret (legível só pelo dono)."
 fi
 "$dir/quirel-setup" --ini "$ini" --admin-password-file "$secret"
+# The demo's printers write into this station's folder (not into a shared temporary folder),
+# with accents (code page 850); a configuration changed by hand is left alone.
+sqlite3 "$dir/dados/quirel-demo.db" "UPDATE vwImpressoras SET Configuracao = '$dir/dados/' ||
+  lower(ImpressoraNome) || '.prn;DRIVER=EPSON_POS;COLUNAS=42;CODEPAGE=850'
+  WHERE Configuracao LIKE 'MEM:%'"

@@ -9,6 +9,8 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
   libcups2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n systemd
+  sqlfluff
 )
 
 missing=()

@@ -1,16 +1,10 @@
 #include "service/RegrasDeItens.h"
 
-#include "Lib/Db/SessionInfo.h"
-#include "Lib/ServerClock.h"
-#include "platform/Clock.h"
 #include "platform/Formatos.h"
 
 #include <cmath>
 
 namespace {
-constexpr qint64 kMsPerDay = 86400000;
-constexpr qint64 kLastMinute = (23 * 60 + 59) * 60000LL; // 23:59:00
-
 // A quantity as a whole number of millionths: terminals send doubles such as 0.1 or 1.5,
 // which read as the decimals they were typed with.
 constexpr __int128 kQuantityScale = 1000000;
@@ -35,25 +29,6 @@ __int128 reduce(__int128 value, __int128 divisor, bool arredondar) {
     return quotient;
 }
 } // namespace
-
-TDateTime DataDeRequisicao(TDateTime now, TDateTime startHour) {
-    const qint64 total = now.totalMs();
-    const qint64 day = (total / kMsPerDay) * kMsPerDay;
-    qint64 time = total - day;
-    qint64 result = total;
-    if (time > kLastMinute) {
-        result = day + kLastMinute;
-        time = kLastMinute;
-    }
-    const qint64 start = startHour.totalMs() % kMsPerDay;
-    if (time < start) result = day - kMsPerDay + kLastMinute;
-    return TDateTime::fromTotalMs(result);
-}
-
-TDateTime GetDataDeRequisicao(bool strict) {
-    CheckServerTime(strict);
-    return DataDeRequisicao(Clock::Now(), HoraInicial());
-}
 
 Currency GetPrecoDeVenda(qint64 produtoID, TFormaDeAtendimento modalidade, qint32 atendimento) {
     qint16 lista = 0;

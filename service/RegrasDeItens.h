@@ -2,17 +2,12 @@
 
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
+#include "reference/DataDeRequisicao.h"
 #include "reference/Referencias.h"
 
-// The rules by which an order item gets its values: the request time of an order, the
-// unit price and the item total.
-
-// The request time of an order: now, moved into the business day that runs from the
-// start hour ("HoraInicial") to the start hour of the next day; after 23:59:00 it is
-// 23:59:00, before the start hour it is 23:59:00 of the day before.
-TDateTime GetDataDeRequisicao(bool strict);
-// The same rule for a given moment (no clock check).
-TDateTime DataDeRequisicao(TDateTime now, TDateTime startHour);
+// The rules by which an order item gets its values: the request time of an order
+// (GetDataDeRequisicao, kept with the reference settings it reads), the unit price and the
+// item total.
 
 // The unit price of a product for a modality (atInvalido: none) and an attendance.
 Currency GetPrecoDeVenda(qint64 produtoID, TFormaDeAtendimento modalidade, qint32 atendimento);

@@ -4,12 +4,18 @@
 
 void TServicoLog::watch(TServicoPedidos& servico) {
     using UserInterface::Log;
-    connect(&servico, &TServicoPedidos::started, this,
-            [] { Log(QStringLiteral("Serviço iniciado.")); });
+    connect(&servico, &TServicoPedidos::started, this, [this] {
+        m_cycleLogged = false;
+        Log(QStringLiteral("Serviço iniciado."));
+    });
     connect(&servico, &TServicoPedidos::stopped, this,
             [] { Log(QStringLiteral("Serviço parado.")); });
-    connect(&servico, &TServicoPedidos::cycleRan, this,
-            [] { Log(QStringLiteral("Ciclo de importação executado.")); });
+    // Only the first cycle of each start: an idle service writes nothing more.
+    connect(&servico, &TServicoPedidos::cycleRan, this, [this] {
+        if (m_cycleLogged) return;
+        m_cycleLogged = true;
+        Log(QStringLiteral("Primeiro ciclo de importação executado."));
+    });
     connect(&servico, &TServicoPedidos::importerBusy, this, [] {
         Log(QStringLiteral("Outro Quirel já importa os pedidos deste banco de dados neste "
                            "computador; este aguarda a sua vez."));

@@ -13,4 +13,7 @@ public:
     void watch(TServicoPedidos& servico);
     void AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
                  qint64 data) override;
+
+private:
+    bool m_cycleLogged = false;
 };

@@ -7,6 +7,8 @@
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
+#include "platform/LogFile.h"
+#include "printing/ImpressaoDeCancelamento.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,10 +58,27 @@ void installStopSignals(QCoreApplication& app) {
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
-// The program's own options; everything else is the session's command line.
+const char* const kUsage =
+    "Uso: quirel [--ini <System.ini>] [--headless] [/U:<usuário>] [/F:<arquivo da senha>]\n"
+    "            [/C:<perfil>] [/D]\n"
+    "\n"
+    "  --ini <arquivo>   o System.ini da estação (padrão: o que está ao lado do programa)\n"
+    "  --headless        sem janelas: o serviço registra o que faz na saída de erros\n"
+    "  --screenshot <arquivo.png>\n"
+    "                    grava uma imagem da janela do serviço e termina\n"
+    "  /U:<usuário>      usuário do logon automático (com /C:)\n"
+    "  /F:<arquivo>      a senha, na primeira linha de um arquivo legível só pelo dono\n"
+    "  /K:<senha>        a senha como digitada (visível a todos os usuários da máquina)\n"
+    "  /C:<perfil>       perfil de computador; \".\" é o deste computador\n"
+    "  /D                diagnóstico: as instruções que falham são gravadas em arquivo\n"
+    "  --help            mostra este texto\n";
+
+// The program's own options; the arguments that begin with "/" are the session's.
 struct ProgramOptions {
     T_dm::Options session;
     bool headless = false;
+    bool help = false;
+    QString unknown;    // the first argument the program does not know
     QString screenshot; // render the service window to this PNG file and end
 };
 
@@ -66,23 +86,30 @@ ProgramOptions optionsFrom(int argc, char** argv) {
     ProgramOptions options;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--ini") && i + 1 < argc)
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h") ||
+            arg == QLatin1String("/?"))
+            options.help = true;
+        else if (arg == QLatin1String("--ini") && i + 1 < argc)
             options.session.iniPath =
                 QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--screenshot") && i + 1 < argc)
             options.screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--headless"))
             options.headless = true;
-        else if (!arg.startsWith(QLatin1String("--")))
+        else if (arg.startsWith(QLatin1Char('/')) && arg.size() > 1)
             options.session.arguments << arg;
+        else if (options.unknown.isEmpty())
+            options.unknown = arg;
     }
     return options;
 }
 
+// A screen someone may look at: the offscreen platform (tests, pictures) is none.
 bool hasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+    return !platform.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // A few lines as the import lists its orders, for a picture of the window.
@@ -128,6 +155,15 @@ int renderScreenshot(TServicoPedidos& servico, const QString& path) {
 
 int main(int argc, char** argv) {
     const ProgramOptions options = optionsFrom(argc, argv);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.unknown.isEmpty()) {
+        std::fprintf(stderr, "Argumento desconhecido: %s\n\n%s", qPrintable(options.unknown),
+                     kUsage);
+        return 2;
+    }
     // A picture can always be rendered, with or without a display.
     if (!options.screenshot.isEmpty() && !hasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool widgets = !options.headless && (hasDisplay() || !options.screenshot.isEmpty());
@@ -139,14 +175,18 @@ int main(int argc, char** argv) {
         app = std::make_unique<TGuardedApplication<QCoreApplication>>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quirel"));
     installStopSignals(*app);
-    // Windows only with a notification area to reach them; otherwise boxes become log lines.
-    const bool windows =
-        widgets && options.screenshot.isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+    // With a display the service has its window: in the notification area, or shown when the
+    // desktop has none. Without one, boxes become log lines.
+    const bool windows = widgets && options.screenshot.isEmpty();
+    if (widgets) InstallQtTranslations();
     if (windows) {
         InstallWidgetUserInterface();
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
+    // Under systemd the journal keeps standard error; elsewhere the log also goes to a file of
+    // the work folder, once the session has found it.
+    std::unique_ptr<TLogFile> logFile;
     auto module = std::make_unique<T_dmDefault>(options.session);
     try {
         module->create();
@@ -155,6 +195,13 @@ int main(int argc, char** argv) {
     } catch (const EError& e) {
         ShowError(e.message());
         return 1;
+    }
+    if (options.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("JOURNAL_STREAM") &&
+        QFileInfo(SessionInfo().WorkFolder).isDir()) {
+        logFile = std::make_unique<TLogFile>(
+            QDir(SessionInfo().WorkFolder).filePath(QStringLiteral("quirel.log")), 1 << 20, 4);
+        UserInterface::SetLogSink(
+            [file = logFile.get()](const QString& line) { file->write(line); });
     }
     IniFile systemIni(options.session.iniPath.isEmpty()
                           ? QDir(SessionInfo().ProgramFolder).filePath(QStringLiteral("System.ini"))
@@ -165,6 +212,9 @@ int main(int argc, char** argv) {
                            .arg(SessionInfo().ComputerID)
                            .arg(SessionInfo().ConnectionID)
                            .arg(SessionInfo().CurrentUser.Name));
+
+    // The deletions of the shared sale object print their cancellation tickets.
+    GetPAFLancamento().setImpressaoDeCancelamento(ImprimirCancelamentoDoPedido);
 
     // The same service runs with its window or, without a notification area, alone.
     TServicoLog log;
@@ -191,6 +241,7 @@ int main(int argc, char** argv) {
         QTimer timer;
         if (windows) {
             window = std::make_unique<T_fmPRQuirel>(*servico);
+            if (!QSystemTrayIcon::isSystemTrayAvailable()) window->SemAreaDeNotificacao();
         } else {
             // Without its window the program still takes part in the station messages.
             messages = std::make_unique<TMainWindowMessages>();
@@ -216,6 +267,7 @@ int main(int argc, char** argv) {
     LiberaPAFLancamento();
     module.reset();
     UserInterface::Log(QStringLiteral("Quirel finalizado."));
+    UserInterface::SetLogSink({});
     FinalizeQueryLayer();
     return code;
 }

@@ -1,8 +1,10 @@
 // quirel-setup --ini <System.ini> [--admin-password-file <file>]
+//              [--set-password <user> --password-file <file>]
 // Creates the database named by System.ini when it does not exist yet and, when the
 // database has no administrator, creates ADMIN with the password of the file (its
-// first line). The file must be readable by its owner only. Creates the site key beside
-// System.ini when there is none: the other stations of the site get a copy of it.
+// first line). With --set-password, stores the password of the file as the user's new
+// password. Password files must be readable by their owner only. Creates the site key
+// beside System.ini when there is none: the other stations of the site get a copy of it.
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Schema.h"
@@ -35,21 +37,18 @@ int main(int argc, char** argv) {
     IniFile ini(iniPath);
     if (argument(args, QStringLiteral("--ini")).isEmpty() || !ini.load())
         return fail(QStringLiteral(
-            "Uso: quirel-setup --ini <System.ini> [--admin-password-file <arquivo>]"));
+            "Uso: quirel-setup --ini <System.ini> [--admin-password-file <arquivo>]\n"
+            "                  [--set-password <usuário> --password-file <arquivo>]"));
     const QString connectionString =
         ini.readString(QStringLiteral("ADOConnection"), QStringLiteral("ConnectionString"));
     TConnection connection(QStringLiteral("cnDefault"));
     connection.setDefaultFolder(QFileInfo(iniPath).absolutePath());
     try {
         connection.setConnectionString(connectionString);
-        const bool existed =
-            connection.engine() != TEngine::Sqlite || QFile::exists(connection.spec().databaseName);
         connection.setCreateScripts(SqliteSchemaScripts(
             GetParam(connectionString, QStringLiteral("Demo")) == QLatin1String("1")));
         connection.open();
         SetSessionConnection(&connection);
-        if (!existed)
-            std::printf("Banco de dados criado: %s\n", qPrintable(connection.spec().databaseName));
 
         const QString passwordFile = argument(args, QStringLiteral("--admin-password-file"));
         if (!passwordFile.isEmpty()) {
@@ -61,6 +60,16 @@ int main(int argc, char** argv) {
             if (CreateFirstAdministrator(logon.password))
                 std::printf("Administrador ADMIN criado; a senha está em %s.\n",
                             qPrintable(passwordFile));
+        }
+        const QString user = argument(args, QStringLiteral("--set-password"));
+        if (!user.isEmpty()) {
+            const QString file = argument(args, QStringLiteral("--password-file"));
+            const TLogonArguments logon = ReadLogonArguments({QStringLiteral("/F:") + file});
+            if (file.isEmpty() || logon.password.isEmpty())
+                return fail(QStringLiteral("Desculpe, a senha do arquivo %1 não pode ser usada.")
+                                .arg(file));
+            ChangePassword(user, logon.password);
+            std::printf("Senha de %s alterada.\n", qPrintable(user));
         }
     } catch (const EError& e) {
         return fail(e.message());

@@ -2,7 +2,8 @@
 // does, on the database named by a System.ini.
 //
 //   quirel-terminal --ini <System.ini> pedido --atendimento N [--vendedor N] [--tipo N]
-//                   [--homens N] [--mulheres N] [--criancas N] PRODUTO[:QDE[:OBSERVAÇÕES]]...
+//                   [--homens N] [--mulheres N] [--criancas N] [--aceitar-invalidos]
+//                   PRODUTO[:QDE[:OBSERVAÇÕES]]...
 //   quirel-terminal --ini <System.ini> conferencia --atendimento N [--vendedor N]
 //   quirel-terminal --ini <System.ini> fluxo [--pedidos N] [--intervalo-ms N] [--semente N]
 #include "Lib/Db/Connection.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 struct Item {
     qint64 produto = 0;
     double qde = 1;
+    QString qdeTexto; // a quantity that is not a number, written as typed
     QString observacoes;
 };
 
@@ -32,12 +35,45 @@ struct Order {
     std::vector<Item> itens;
 };
 
+// "1 item", "3 itens".
+QString itens(qsizetype n) {
+    return n == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 itens").arg(n);
+}
+
+// An item as typed: PRODUTO[:QDE[:OBSERVAÇÕES]]. The quantity must be a number above zero
+// unless invalid ones are asked for (they are then written as typed, for the service to
+// refuse).
+Item parseItem(const QString& spec, bool acceptInvalid) {
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    Item i;
+    bool ok = false;
+    i.produto = parts.value(0).toLongLong(&ok);
+    if (!ok || i.produto <= 0)
+        throw EError(QStringLiteral("Desculpe, \"%1\" não é PRODUTO[:QDE[:OBSERVAÇÕES]] (o "
+                                    "produto é um número inteiro acima de zero).")
+                         .arg(spec));
+    if (parts.size() > 1) {
+        const QString typed = parts[1].trimmed();
+        i.qde = QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok && acceptInvalid) i.qdeTexto = typed;
+        if (!acceptInvalid && (!ok || !(i.qde > 0) || !std::isfinite(i.qde)))
+            throw EError(QStringLiteral("Desculpe, a quantidade \"%1\" de \"%2\" não é um número "
+                                        "acima de zero.")
+                             .arg(typed, spec));
+    }
+    if (parts.size() > 2) i.observacoes = parts.mid(2).join(QLatin1Char(':'));
+    return i;
+}
+
 int usage() {
     std::fputs(
         "Uso:\n"
         "  quirel-terminal --ini <System.ini> pedido --atendimento N [--vendedor N] [--tipo N]\n"
-        "                  [--homens N] [--mulheres N] [--criancas N] "
-        "PRODUTO[:QDE[:OBSERVAÇÕES]]...\n"
+        "                  [--homens N] [--mulheres N] [--criancas N] [--aceitar-invalidos]\n"
+        "                  PRODUTO[:QDE[:OBSERVAÇÕES]]...\n"
+        "      QDE é um número acima de zero (vírgula ou ponto decimal); --aceitar-invalidos\n"
+        "      grava quantidades zero, negativas ou ilegíveis como escritas, para testar a\n"
+        "      recusa do serviço.\n"
         "  quirel-terminal --ini <System.ini> conferencia --atendimento N [--vendedor N]\n"
         "  quirel-terminal --ini <System.ini> fluxo [--pedidos N] [--intervalo-ms N] [--semente "
         "N]\n",
@@ -58,7 +94,9 @@ void write(TConnection& c, const Order& o) {
         for (const Item& i : o.itens)
             ExecuteWithParams(
                 kInsert,
-                QVariantList{o.atendimento, o.tipo, i.produto, i.qde, o.vendedor,
+                QVariantList{o.atendimento, o.tipo, i.produto,
+                             i.qdeTexto.isEmpty() ? QVariant(i.qde) : QVariant(i.qdeTexto),
+                             o.vendedor,
                              i.observacoes.isEmpty() ? QVariant() : QVariant(i.observacoes),
                              o.homens, o.mulheres, o.criancas});
         c.commitTrans();
@@ -98,10 +136,11 @@ void stream(TConnection& c, int count, int intervalMs, quint32 seed) {
         const int lines = 1 + int(random.bounded(4));
         for (int i = 0; i < lines; ++i)
             o.itens.push_back({products[int(random.bounded(products.size()))],
-                               double(1 + random.bounded(3)), QString()});
+                               double(1 + random.bounded(3)), QString(), QString()});
         if (random.bounded(10) == 0) o.itens.front().observacoes = QStringLiteral("sem cebola");
         write(c, o);
-        std::printf("pedido %d: atendimento %lld, %d itens\n", n + 1, o.atendimento, lines);
+        std::printf("pedido %d: atendimento %lld, %s\n", n + 1, o.atendimento,
+                    qPrintable(itens(lines)));
         std::fflush(stdout);
         if (random.bounded(8) == 0) {
             Order check;
@@ -124,9 +163,14 @@ int main(int argc, char** argv) {
     QString command;
     QMap<QString, QString> options;
     QStringList items;
+    bool acceptInvalid = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a.startsWith(QLatin1String("--")) && i + 1 < args.size())
+        if (a == QLatin1String("--aceitar-invalidos"))
+            acceptInvalid = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return usage();
+        else if (a.startsWith(QLatin1String("--")) && i + 1 < args.size())
             options[a.mid(2)] = args[++i];
         else if (command.isEmpty())
             command = a;
@@ -168,27 +212,16 @@ int main(int argc, char** argv) {
                 o.homens = int(number("homens", 0));
                 o.mulheres = int(number("mulheres", 0));
                 o.criancas = int(number("criancas", 0));
-                for (const QString& spec : items) {
-                    const QStringList parts = spec.split(QLatin1Char(':'));
-                    Item i;
-                    bool ok = false;
-                    i.produto = parts.value(0).toLongLong(&ok);
-                    if (!ok)
-                        throw EError(
-                            QStringLiteral("Desculpe, \"%1\" não é PRODUTO[:QDE[:OBSERVAÇÕES]].")
-                                .arg(spec));
-                    if (parts.size() > 1)
-                        i.qde = QString(parts[1])
-                                    .replace(QLatin1Char(','), QLatin1Char('.'))
-                                    .toDouble();
-                    if (parts.size() > 2) i.observacoes = parts.mid(2).join(QLatin1Char(':'));
-                    o.itens.push_back(i);
-                }
+                for (const QString& spec : items)
+                    o.itens.push_back(parseItem(spec, acceptInvalid));
                 if (o.itens.empty()) return usage();
             }
             write(connection, o);
-            std::printf("%zu linha(s) gravada(s) em Remoto_Pedidos para o atendimento %lld.\n",
-                        o.itens.size(), o.atendimento);
+            if (command == QLatin1String("conferencia"))
+                std::printf("Conferência pedida para o atendimento %lld.\n", o.atendimento);
+            else
+                std::printf("Gravado em Remoto_Pedidos: %s do atendimento %lld.\n",
+                            qPrintable(itens(qsizetype(o.itens.size()))), o.atendimento);
         } else if (command == QLatin1String("fluxo")) {
             stream(connection, int(number("pedidos", 20)), int(number("intervalo-ms", 500)),
                    quint32(number("semente", QRandomGenerator::global()->generate())));

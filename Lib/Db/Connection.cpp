@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -62,29 +63,132 @@ QString readDataLink(const QString& path) {
     return QString();
 }
 
-// The ODBC value of a keyword: braces when it holds a separator.
+// Characters that make an ODBC value need braces.
+bool needsBraces(const QString& v) {
+    static const QString special = QStringLiteral(";{}[](),?*=!@'\"");
+    if (v.startsWith(QLatin1Char(' ')) || v.endsWith(QLatin1Char(' '))) return true;
+    for (const QChar c : v)
+        if (special.contains(c)) return true;
+    return false;
+}
+
+// An ODBC value as the standard writes it: in braces, a closing brace inside doubled.
 QString odbcValue(const QString& v) {
-    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) ||
-        v.contains(QLatin1Char('}')) || v.startsWith(QLatin1Char(' ')) ||
-        v.endsWith(QLatin1Char(' ')))
-        return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QLatin1String("}}")) +
-               QLatin1Char('}');
-    return v;
+    if (!needsBraces(v)) return v;
+    return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QLatin1String("}}")) +
+           QLatin1Char('}');
+}
+
+// The same for FreeTDS, which ends a braced value at the first "}" followed by ";" or by
+// the end, and keeps every other brace as it stands.
+QString freeTdsValue(const QString& v, const char* keyword) {
+    if (!needsBraces(v)) return v;
+    if (v.contains(QLatin1String("};")))
+        throw EDatabaseError(QStringLiteral("O valor de %1 na conexão contém \"};\", que o driver "
+                                            "FreeTDS não consegue transmitir.")
+                                 .arg(QLatin1String(keyword)));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+// The items of a connection string in the data-link format: "key=value" separated by ";";
+// a value enclosed in double or single quotes keeps its ";" and loses the quotes, and the
+// enclosing quote doubled inside it stands for itself.
+std::vector<std::pair<QString, QString>> connectionItems(const QString& text) {
+    std::vector<std::pair<QString, QString>> items;
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n) {
+        const int eq = int(text.indexOf(QLatin1Char('='), i));
+        const int semi = int(text.indexOf(QLatin1Char(';'), i));
+        if (eq < 0) break;
+        if (semi >= 0 && semi < eq) { // an item without "=" says nothing
+            i = semi + 1;
+            continue;
+        }
+        const QString key = text.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+        QString value;
+        if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
+            const QChar quote = text[i++];
+            for (; i < n; ++i) {
+                if (text[i] != quote) {
+                    value += text[i];
+                } else if (i + 1 < n && text[i + 1] == quote) {
+                    value += quote;
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            const int end = int(text.indexOf(QLatin1Char(';'), i));
+            i = end < 0 ? n : end + 1;
+        } else {
+            int end = int(text.indexOf(QLatin1Char(';'), i));
+            if (end < 0) end = n;
+            value = text.mid(i, end - i).trimmed();
+            i = end + 1;
+        }
+        if (!key.isEmpty()) items.emplace_back(key, value);
+    }
+    return items;
+}
+
+// The value of the first item named key (case-insensitive), or empty.
+QString itemValue(const std::vector<std::pair<QString, QString>>& items, const char* key) {
+    for (const auto& [name, value] : items)
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) return value;
+    return QString();
+}
+
+bool isTrue(const QString& value) {
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+           value == QLatin1String("1");
 }
 
 // The connection string without its Provider item, for an ODBC driver manager.
-QString withoutProvider(const QString& text) {
+QString withoutProvider(const std::vector<std::pair<QString, QString>>& items) {
     QStringList kept;
-    int pos = 0;
-    QString item;
-    while (NextToken(text, pos, QLatin1Char(';'), item)) {
-        const QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
-        if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0 ||
-            item.trimmed().isEmpty())
-            continue;
-        kept << item.trimmed();
-    }
+    for (const auto& [key, value] : items)
+        if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0)
+            kept << key + QLatin1Char('=') +
+                        (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))
+                             ? value
+                             : odbcValue(value));
     return kept.join(QLatin1Char(';'));
+}
+
+// Where FreeTDS finds the server a "Data Source" names: [tcp:]host[\instance][,port]. The
+// local-server forms "(local)" and "." are this computer; with a port the instance name is
+// not needed (as with the server's own clients), without one FreeTDS asks the server's
+// browser service for the instance's port.
+struct ServerAddress {
+    QString server;
+    QString port;
+};
+
+ServerAddress serverAddress(const QString& dataSource) {
+    QString host = dataSource.trimmed();
+    if (host.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) host = host.mid(4).trimmed();
+    ServerAddress address;
+    if (const int comma = int(host.indexOf(QLatin1Char(','))); comma >= 0) {
+        address.port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    QString instance;
+    if (const int slash = int(host.indexOf(QLatin1Char('\\'))); slash >= 0) {
+        instance = host.mid(slash + 1).trimmed();
+        host = host.left(slash).trimmed();
+    }
+    if (host.isEmpty() || host == QLatin1String(".") ||
+        host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    address.server =
+        instance.isEmpty() || !address.port.isEmpty() ? host : host + QLatin1Char('\\') + instance;
+    return address;
 }
 
 QAtomicInt connectionCounter;
@@ -94,7 +198,9 @@ TFieldType fieldTypeOf(const QSqlField& f) {
 }
 
 QString engineError(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
+    // The engine's words, without the "[driver][server]" tags an ODBC driver puts in front.
+    static const QRegularExpression tags(QStringLiteral("^(?:\\[[^\\]]*\\]\\s*)+"));
+    QString text = e.databaseText().trimmed().remove(tags);
     if (text.isEmpty()) text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("O servidor de banco de dados não informou o motivo da falha.");
@@ -133,20 +239,83 @@ TFieldType FieldTypeOfMetaType(int id) {
     }
 }
 
+// ---- Errors of a server connection ----------------------------------------------------
+
+namespace {
+
+// The driver's messages, each once, without the "[driver][server]" tags in front.
+QString driverMessages(const QSqlError& error) {
+    QStringList lines;
+    const QString text = error.databaseText();
+    static const QRegularExpression record(QStringLiteral("\\s*(?:\\[[^\\]]*\\]\\s*)+"));
+    for (QString line : text.split(record, Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        if (!line.isEmpty() && !lines.contains(line)) lines << line;
+    }
+    // The driver manager's general record says nothing the others do not.
+    if (lines.size() > 1) lines.removeAll(QStringLiteral("Unable to connect to data source"));
+    if (lines.isEmpty() && !error.driverText().trimmed().isEmpty())
+        lines << error.driverText().trimmed();
+    return lines.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+QString ServerConnectionError(const TConnectionSpec& spec, const QSqlError& error,
+                              int loginTimeout) {
+    QString driver = driverMessages(error);
+    const QString codes = error.nativeErrorCode();
+    const auto says = [&](const char* text) {
+        return driver.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    const auto code = [&](const char* number) {
+        return codes.split(QLatin1Char(';')).contains(QLatin1String(number));
+    };
+    QString cause;
+    if (says("Login failed") || code("18456"))
+        cause = QStringLiteral("o servidor recusou o login \"%1\"; verifique o usuário e a senha")
+                    .arg(spec.userName);
+    else if (says("Cannot open database") || code("4060"))
+        cause = QStringLiteral("o banco de dados \"%1\" não existe no servidor ou o login \"%2\" "
+                               "não tem acesso a ele")
+                    .arg(spec.initialCatalog, spec.userName);
+    else if (says("Timeout expired") || says("timed out"))
+        cause = QStringLiteral("o servidor não respondeu em %1 segundos; verifique se ele está "
+                               "ligado e se a rede e o firewall permitem a conexão")
+                    .arg(loginTimeout);
+    else if (says("unavailable or does not exist") || says("refused") || says("not found") ||
+             code("20009") || code("20012"))
+        cause = QStringLiteral("o servidor não foi encontrado ou recusou a conexão; verifique o "
+                               "nome, a porta e se o serviço do SQL Server está em execução");
+    else if (says("SSL") || says("TLS") || says("certificate"))
+        cause = QStringLiteral("a criptografia da conexão não pôde ser negociada com o servidor");
+    else if (says("Unexpected EOF") || says("connection failed") || code("20017"))
+        cause = QStringLiteral("o servidor encerrou a conexão durante o login; verifique se o "
+                               "endereço é o de um SQL Server que aceita o protocolo TDS 7.4");
+    else
+        cause = QStringLiteral("o driver ODBC informou uma falha");
+    if (!spec.password.isEmpty()) driver.replace(spec.password, QStringLiteral("***"));
+    return QStringLiteral("Não foi possível conectar ao servidor SQL Server \"%1\": %2")
+               .arg(spec.dataSource, cause) +
+           (driver.isEmpty() ? QString() : QStringLiteral(" (") + driver + QLatin1Char(')')) +
+           QLatin1Char('.');
+}
+
 // ---- TConnectionSpec ----------------------------------------------------------------
 
 TConnectionSpec TConnectionSpec::parse(const QString& connectionString, const QString& folder) {
     QString text = connectionString.trimmed();
     if (text.startsWith(QLatin1String("FILE NAME="), Qt::CaseInsensitive)) {
-        QString path = GetParam(text, QStringLiteral("FILE NAME"));
+        const QString path = itemValue(connectionItems(text), "FILE NAME");
         text = readDataLink(absolutePath(path, folder));
     }
+    const auto items = connectionItems(text);
     TConnectionSpec spec;
-    spec.provider = GetParam(text, QStringLiteral("Provider"));
-    spec.dataSource = GetParam(text, QStringLiteral("Data Source"));
-    spec.initialCatalog = GetParam(text, QStringLiteral("Initial Catalog"));
-    spec.userName = GetParam(text, QStringLiteral("User ID"));
-    spec.password = GetParam(text, QStringLiteral("Password"));
+    spec.provider = itemValue(items, "Provider");
+    spec.dataSource = itemValue(items, "Data Source");
+    spec.initialCatalog = itemValue(items, "Initial Catalog");
+    spec.userName = itemValue(items, "User ID");
+    spec.password = itemValue(items, "Password");
 
     if (spec.provider.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
         spec.engine = TEngine::Sqlite;
@@ -155,21 +324,36 @@ TConnectionSpec TConnectionSpec::parse(const QString& connectionString, const QS
     } else if (!startsWithAny(spec.provider, {"SQLOLEDB", "SQLNCLI", "MSOLEDBSQL"}).isEmpty()) {
         spec.engine = TEngine::SqlServer;
         spec.driver = QStringLiteral("QODBC");
-        QString server = spec.dataSource;
-        QString port;
-        if (server.contains(QLatin1Char(','))) {
-            port = server.section(QLatin1Char(','), 1).trimmed();
-            server = server.section(QLatin1Char(','), 0, 0).trimmed();
-        }
+        const QString integrated = itemValue(items, "Integrated Security");
+        spec.integratedSecurity =
+            integrated.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0 ||
+            isTrue(integrated) || isTrue(itemValue(items, "Trusted_Connection"));
+        const ServerAddress address = serverAddress(spec.dataSource);
         QStringList odbc;
-        odbc << QStringLiteral("DRIVER={FreeTDS}") << QStringLiteral("SERVER=") + odbcValue(server);
-        if (!port.isEmpty()) odbc << QStringLiteral("PORT=") + odbcValue(port);
+        odbc << QStringLiteral("DRIVER={FreeTDS}")
+             << QStringLiteral("SERVER=") + freeTdsValue(address.server, "Data Source");
+        if (!address.port.isEmpty())
+            odbc << QStringLiteral("PORT=") + freeTdsValue(address.port, "Data Source");
         if (!spec.initialCatalog.isEmpty())
-            odbc << QStringLiteral("DATABASE=") + odbcValue(spec.initialCatalog);
-        if (!spec.userName.isEmpty()) odbc << QStringLiteral("UID=") + odbcValue(spec.userName);
-        if (!spec.password.isEmpty()) odbc << QStringLiteral("PWD=") + odbcValue(spec.password);
-        odbc << QStringLiteral("ClientCharset=UTF-8") << QStringLiteral("APP=Quirel");
-        spec.databaseName = odbc.join(QLatin1Char(';'));
+            odbc << QStringLiteral("DATABASE=") +
+                        freeTdsValue(spec.initialCatalog, "Initial Catalog");
+        if (!spec.userName.isEmpty())
+            odbc << QStringLiteral("UID=") + freeTdsValue(spec.userName, "User ID");
+        if (!spec.password.isEmpty())
+            odbc << QStringLiteral("PWD=") + freeTdsValue(spec.password, "Password");
+        // One protocol version, the newest this FreeTDS speaks: left to "auto", a login
+        // that gets no answer is tried again with the old protocol, whose login packet
+        // carries the password readable and which no time-out bounds. Encryption is asked
+        // for and used whenever the server offers it; required when the string says so.
+        const bool encrypt = isTrue(itemValue(items, "Use Encryption for Data")) ||
+                             isTrue(itemValue(items, "Encrypt"));
+        odbc << QStringLiteral("TDS_Version=7.4")
+             << (encrypt ? QStringLiteral("Encryption=require")
+                         : QStringLiteral("Encryption=request"))
+             << QStringLiteral("ClientCharset=UTF-8") << QStringLiteral("APP=Quirel");
+        // The driver manager is handed the text with its terminating NUL counted: the final
+        // ";" keeps that NUL out of the last value.
+        spec.databaseName = odbc.join(QLatin1Char(';')) + QLatin1Char(';');
     } else if (spec.provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"),
                                         Qt::CaseInsensitive)) {
         spec.engine = TEngine::Access;
@@ -178,22 +362,19 @@ TConnectionSpec TConnectionSpec::parse(const QString& connectionString, const QS
         // An ODBC data source: the engine is known once connected.
         spec.engine = TEngine::Other;
         spec.driver = QStringLiteral("QODBC");
-        spec.databaseName = withoutProvider(text);
+        spec.databaseName = withoutProvider(items);
     }
     return spec;
 }
 
 QString TConnectionSpec::redacted(const QString& connectionString) {
     QStringList out;
-    int pos = 0;
-    QString item;
-    while (NextToken(connectionString, pos, QLatin1Char(';'), item)) {
-        const QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
+    for (const auto& [key, value] : connectionItems(connectionString)) {
         if (key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
             key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
             out << key + QStringLiteral("=***");
         else
-            out << item;
+            out << key + QLatin1Char('=') + value;
     }
     return out.join(QLatin1Char(';'));
 }
@@ -208,10 +389,31 @@ TConnection::TConnection(QString name)
 
 namespace {
 TConnection::DestroyHook destroyHook = nullptr;
+int rehearsedDialect = 0;
+TConnection::Recorder& recorder() {
+    static TConnection::Recorder r;
+    return r;
 }
+} // namespace
 
 void TConnection::SetDestroyHook(DestroyHook hook) {
     destroyHook = hook;
+}
+
+void TConnection::RehearseDialect(int dialect) {
+    rehearsedDialect = dialect;
+}
+
+int TConnection::RehearsedDialect() {
+    return rehearsedDialect;
+}
+
+void TConnection::SetStatementRecorder(Recorder r) {
+    recorder() = std::move(r);
+}
+
+void TConnection::record(const QString& statement) const {
+    if (recorder()) recorder()(*this, statement);
 }
 
 TConnection::~TConnection() {
@@ -231,6 +433,7 @@ bool TConnection::connected() const {
 }
 
 int TConnection::dialect() const {
+    if (m_rehearsed) return m_rehearsed;
     switch (m_spec.engine) {
     case TEngine::None:
         return dlNone;
@@ -266,8 +469,22 @@ void TConnection::open() {
         if (m_spec.databaseName.isEmpty())
             throw EDatabaseError(QStringLiteral(
                 "Desculpe, a conexão não informa o arquivo do banco de dados (Data Source)."));
-        if (!QFileInfo::exists(m_spec.databaseName)) createSqliteDatabase();
+        if (!QFileInfo::exists(m_spec.databaseName)) {
+            // Only where somebody asked for it: the folder must exist already.
+            const QString folder = QFileInfo(m_spec.databaseName).absolutePath();
+            if (!QFileInfo(folder).isDir())
+                throw EDatabaseError(
+                    QStringLiteral(
+                        "Desculpe, a pasta \"%1\" do banco de dados \"%2\" não existe.\r\n"
+                        "Crie a pasta ou corrija o Data Source da conexão.")
+                        .arg(folder, m_spec.databaseName));
+            createSqliteDatabase();
+        }
     }
+    if (m_spec.integratedSecurity)
+        throw EDatabaseError(QStringLiteral(
+            "A autenticação integrada do Windows (Integrated Security=SSPI) não é suportada "
+            "neste sistema: informe na conexão o login do SQL Server em User ID e Password."));
     forgetPrepared();
     if (!m_db.isValid()) m_db = QSqlDatabase::addDatabase(m_spec.driver, m_connectionName);
     m_db.setDatabaseName(m_spec.databaseName);
@@ -275,16 +492,20 @@ void TConnection::open() {
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     else
         m_db.setConnectOptions(
-            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=60;SQL_ATTR_CONNECTION_TIMEOUT=60"));
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                .arg(m_loginTimeout));
     if (!m_db.open()) {
-        QString reason = engineError(m_db.lastError());
-        if (!m_spec.password.isEmpty()) reason.replace(m_spec.password, QStringLiteral("***"));
+        const QSqlError error = m_db.lastError();
         m_db.close();
-        throw EDatabaseError(
-            QStringLiteral("Desculpe, não foi possível conectar ao banco de dados:\r\n\r\n") +
-            reason);
+        if (m_spec.engine == TEngine::SqlServer)
+            throw EDatabaseError(ServerConnectionError(m_spec, error, m_loginTimeout));
+        QString reason = engineError(error);
+        if (!m_spec.password.isEmpty()) reason.replace(m_spec.password, QStringLiteral("***"));
+        throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") +
+                             reason);
     }
     if (m_spec.engine == TEngine::Sqlite) {
+        m_rehearsed = rehearsedDialect;
         configureSqlite();
         struct stat st {};
         if (::stat(QFile::encodeName(m_spec.databaseName).constData(), &st) == 0) {
@@ -313,7 +534,13 @@ void TConnection::configureSqlite() {
         throw EDatabaseError(
             QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    std::vector<const char*> pragmas = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
+    // The schema declares its foreign keys; SQL Server enforces them, SQLite only when asked.
+    // Kept off for the shops' files, whose older rows may not hold to them; developers and
+    // the tests switch them on to find writes a server would refuse.
+    if (qEnvironmentVariableIntValue("QUIREL_SQLITE_FOREIGN_KEYS") == 1)
+        pragmas.push_back("PRAGMA foreign_keys=ON");
+    for (const char* pragma : pragmas) {
         char* error = nullptr;
         if (sqlite3_exec(h, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
             const QString text = QString::fromUtf8(error ? error : "");
@@ -350,7 +577,6 @@ int TConnection::busyWait(void* connection, int attempt) {
 // leaves half a schema behind.
 void TConnection::createSqliteDatabase() {
     const QString path = m_spec.databaseName;
-    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString building = path + QStringLiteral(".criando");
     QFile::remove(building);
     sqlite3* h = nullptr;
@@ -384,6 +610,8 @@ void TConnection::createSqliteDatabase() {
     h = nullptr;
     if (!QFile::rename(building, path))
         fail(QStringLiteral("não foi possível renomear o arquivo."));
+    if (!m_createScripts.isEmpty())
+        UserInterface::Log(QStringLiteral("Banco de dados criado: %1").arg(path));
 }
 
 // Statements prepared on the handle go before the handle does; statements holding them
@@ -507,12 +735,14 @@ std::shared_ptr<const TConnection::ParsedText> TConnection::parsed(const QString
     const bool sqlite = engine() == TEngine::Sqlite;
     const QStringList statements = sqlite ? SqlText::SplitStatements(text) : QStringList{text};
     for (const QString& s : statements) {
-        if (sqlite && SqlText::IsControlFlow(s))
+        if (sqlite && SqlText::IsControlFlow(s)) {
+            if (m_rehearsed) continue; // a server's batch: nothing of it runs here
             throw EDatabaseError(
                 QStringLiteral(
                     "Desculpe, o banco de dados SQLite não executa lotes com variáveis ou "
                     "controle de fluxo:\r\n\r\n") +
                 s);
+        }
         const SqlText::Placeholders p =
             SqlText::ExtractPlaceholders(sqlite ? SqlText::TranslateForSqlite(s) : s);
         std::vector<int> values;
@@ -558,6 +788,13 @@ std::shared_ptr<QSqlQuery> TConnection::preparedQuery(const QString& sql) {
         if (!q->prepare(sql)) throw EDatabaseError(engineError(q->lastError()));
         return q;
     });
+}
+
+qint64 TConnection::totalChanges() {
+    QSqlQuery& q = *preparedQuery(QStringLiteral("SELECT total_changes()"));
+    const qint64 total = q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return total;
 }
 
 // The same for statements run on the SQLite handle itself.
@@ -612,11 +849,13 @@ const QStringList& TStatement::paramNames() {
 }
 
 void TStatement::execute(const QVariantList& values) {
+    m_connection->record(m_text);
     if (!m_prepared) prepare();
     run(values);
 }
 
 void TStatement::executeNamed(const TNamedValues& values) {
+    m_connection->record(m_text);
     if (!m_prepared) prepare();
     // Callers give the same names in the same order run after run: where each goes is
     // worked out again only when they change.
@@ -678,27 +917,39 @@ void TStatement::run(const QVariantList& values) {
     sqlite3* handle = c.sqliteHandle();
     for (auto& part : m_parts) {
         const bool stale = part->generation != c.m_generation;
-        if (handle && (stale || !part->sqlite)) {
-            part->sqlite = c.preparedSqlite(part->sql);
-            part->generation = c.m_generation;
-        } else if (!handle && (stale || !part->query)) {
-            part->query = c.preparedQuery(part->sql);
-            part->generation = c.m_generation;
-        }
         QVariantList bound;
         bound.reserve(qsizetype(part->values.size()));
         for (const int v : part->values)
             bound.append(BindValue(v < values.size() ? values[v] : QVariant(), engine));
         if (handle) {
-            const int changesBefore = sqlite3_total_changes(handle);
-            int changes = 0;
-            part->sqlite->run(bound, m_result, changes);
-            // A write through a view's triggers counts no row of its own: count theirs.
-            if (changes == 0) changes = sqlite3_total_changes(handle) - changesBefore;
-            if (changes >= 0) m_rowsAffected = changes;
+            try {
+                if (stale || !part->sqlite) {
+                    part->sqlite = c.preparedSqlite(part->sql);
+                    part->generation = c.m_generation;
+                }
+                const int changesBefore = sqlite3_total_changes(handle);
+                int changes = 0;
+                part->sqlite->run(bound, m_result, changes);
+                // A write through a view's triggers counts no row of its own: count theirs.
+                if (changes == 0) changes = sqlite3_total_changes(handle) - changesBefore;
+                if (changes >= 0) m_rowsAffected = changes;
+            } catch (const EDatabaseError&) {
+                if (!c.m_rehearsed) throw;
+                // A server's form the embedded engine does not know: no rows, none changed.
+                m_result.clear();
+                m_rowsAffected = 0;
+            }
             continue;
         }
+        if (stale || !part->query) {
+            part->query = c.preparedQuery(part->sql);
+            part->generation = c.m_generation;
+        }
         QSqlQuery& q = *part->query;
+        // SQLite through its ODBC driver counts no row for a write through a view's
+        // triggers either: the engine's total of changes tells, as on the handle.
+        const bool countChanges = engine == TEngine::Sqlite && !SqlText::ReturnsRows(part->sql);
+        const qint64 changesBefore = countChanges ? c.totalChanges() : 0;
         for (int i = 0; i < bound.size(); ++i)
             q.bindValue(i, bound[i]);
         if (!q.exec()) {
@@ -707,16 +958,18 @@ void TStatement::run(const QVariantList& values) {
             throw EDatabaseError(error);
         }
         bool rows = false;
+        int changed = -1;
         do {
             if (q.isSelect()) {
                 fetchInto(q, m_result);
                 rows = true;
             } else if (!rows) {
-                const int n = q.numRowsAffected();
-                if (n >= 0) m_rowsAffected = n;
+                changed = q.numRowsAffected();
+                if (changed >= 0) m_rowsAffected = changed;
             }
         } while (engine != TEngine::Sqlite && q.nextResult());
         q.finish();
+        if (countChanges && changed == 0) m_rowsAffected = int(c.totalChanges() - changesBefore);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -28,9 +29,11 @@ struct TConnectionSpec {
     QString initialCatalog; // "Initial Catalog"
     QString userName;
     QString password;
+    bool integratedSecurity = false; // Windows logon asked for (not available here)
 
-    // Reads an ADO-style connection string. A relative SQLite file is taken from folder.
-    // "FILE NAME=<path>" is replaced by the data-link file's connection string first.
+    // Reads an ADO-style connection string (values may be enclosed in double or single
+    // quotes). A relative SQLite file is taken from folder. "FILE NAME=<path>" is replaced
+    // by the data-link file's connection string first.
     static TConnectionSpec parse(const QString& connectionString, const QString& folder);
     // The connection string with every password value replaced by "***".
     static QString redacted(const QString& connectionString);
@@ -60,6 +63,16 @@ public:
     using DestroyHook = void (*)(TConnection*);
     static void SetDestroyHook(DestroyHook hook);
 
+    // For the tests that read what a server would be sent: the SQLite connections opened
+    // afterwards build their statements for this dialect (0: their own) and run each as far
+    // as the embedded engine can; one it cannot run returns no rows and changes none.
+    static void RehearseDialect(int dialect);
+    static int RehearsedDialect();
+    // Told the text of every statement about to run on any connection (also of one that
+    // then fails). One recorder for the process.
+    using Recorder = std::function<void(const TConnection&, const QString& statement)>;
+    static void SetStatementRecorder(Recorder recorder);
+
     void setConnectionString(const QString& text);
     const QString& connectionString() const { return m_connectionString; }
     const TConnectionSpec& spec() const { return m_spec; }
@@ -82,6 +95,9 @@ public:
     bool readUncommitted() const { return m_readUncommitted; }
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
+    // How long opening a server connection may take before it gives up (60 s).
+    void setLoginTimeout(int seconds) { m_loginTimeout = seconds; }
+    int loginTimeout() const { return m_loginTimeout; }
 
     // Transactions. On SQLite a transaction begins with BEGIN IMMEDIATE. inTransaction
     // asks the engine (or the driver), not a flag of ours.
@@ -117,8 +133,10 @@ private:
     struct ParsedText;
     std::shared_ptr<const ParsedText> parsed(const QString& text);
     std::shared_ptr<QSqlQuery> preparedQuery(const QString& sql);
+    qint64 totalChanges(); // SQLite through ODBC: the rows changed since the connection opened
     std::shared_ptr<TSqliteStatement> preparedSqlite(const QString& sql);
     void forgetPrepared();
+    void record(const QString& statement) const;
     void beforeExecute(const QString& statement);
     void afterExecute() { --m_executing; }
     void createSqliteDatabase();
@@ -134,6 +152,8 @@ private:
     QSqlDatabase m_db;
     bool m_readUncommitted = false;
     int m_commandTimeout = 30;
+    int m_loginTimeout = 60;
+    int m_rehearsed = 0; // the dialect rehearsed on this SQLite connection, or 0
     int m_executing = 0;
     bool m_begunHere = false;
     quint64 m_fileDevice = 0, m_fileInode = 0; // identity of the SQLite file when opened
@@ -193,6 +213,12 @@ private:
     TDataSet m_result;
     int m_rowsAffected = 0;
 };
+
+// The one sentence a failed server connection is told with: the server as the connection
+// string names it, the likely cause, and the driver's own messages once, in parentheses;
+// never the password.
+QString ServerConnectionError(const TConnectionSpec& spec, const QSqlError& error,
+                              int loginTimeout);
 
 // The field type of a column the Qt drivers describe with the given value type.
 TFieldType FieldTypeOfMetaType(int metaTypeId);

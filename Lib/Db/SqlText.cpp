@@ -306,6 +306,7 @@ private:
 
     void selectTop(std::size_t select);
     void convertType(std::size_t convert);
+    void tableHints(std::size_t with);
     void endScope(Scope& scope, std::optional<std::size_t> last);
     void wrap(const PendingTop& top, std::size_t last);
 
@@ -377,6 +378,27 @@ void Rewriter::convertType(std::size_t convert) {
     replace(*type, QLatin1Char('\'') + typeText.toString() + QLatin1Char('\''));
     if (typeEnd > *type) drop(*type + 1, typeEnd);
     for (std::size_t j = *type; j <= typeEnd; ++j)
+        m_skipped[j] = true;
+}
+
+// A table's locking hints, "WITH (UPDLOCK, HOLDLOCK)", go: SQLite has one writer at a time.
+// Only a list that begins with a hint is one (a common table expression names itself first).
+void Rewriter::tableHints(std::size_t with) {
+    static const QLatin1StringView hints[] = {
+        QLatin1StringView("NOLOCK"),         QLatin1StringView("UPDLOCK"),
+        QLatin1StringView("HOLDLOCK"),       QLatin1StringView("ROWLOCK"),
+        QLatin1StringView("PAGLOCK"),        QLatin1StringView("TABLOCK"),
+        QLatin1StringView("TABLOCKX"),       QLatin1StringView("XLOCK"),
+        QLatin1StringView("READPAST"),       QLatin1StringView("NOWAIT"),
+        QLatin1StringView("SERIALIZABLE"),   QLatin1StringView("READCOMMITTED"),
+        QLatin1StringView("REPEATABLEREAD"), QLatin1StringView("READUNCOMMITTED")};
+    const auto open = nextSignificant(with);
+    const auto first = open ? nextSignificant(*open) : std::nullopt;
+    if (!first || !isOneOf(m_s, tok(*first), hints)) return;
+    const auto close = closing(*open);
+    if (!close) return;
+    drop(with, *close);
+    for (std::size_t j = with; j <= *close; ++j)
         m_skipped[j] = true;
 }
 
@@ -454,6 +476,10 @@ QString Rewriter::run() {
                     scope.top->beforeOrderBy = m_lastSignificant;
             } else if (call && is(i, QLatin1StringView("ISNULL"))) {
                 replace(i, QStringLiteral("IFNULL"));
+            } else if (call && is(i, QLatin1StringView("SCOPE_IDENTITY"))) {
+                replace(i, QStringLiteral("last_insert_rowid"));
+            } else if (call && is(i, QLatin1StringView("WITH"))) {
+                tableHints(i);
             } else if (call && is(i, QLatin1StringView("CONVERT"))) {
                 convertType(i);
             } else if (!call && !member &&

@@ -46,6 +46,7 @@ bool ReturnsRows(const QString& statement);
 //                                                        "SELECT * FROM (... LIMIT n)".
 //                                                        TOP ... PERCENT and WITH TIES stay.)
 //   @@IDENTITY                 -> last_insert_rowid()
+//   SCOPE_IDENTITY()           -> last_insert_rowid()
 //   @@ROWCOUNT                 -> changes()
 //   @@SPID                     -> SPID()
 //   @@VERSION                  -> VERSION()
@@ -56,6 +57,7 @@ bool ReturnsRows(const QString& statement);
 //   N'text'                    -> 'text'
 //   dbo.Name, [dbo].Name       -> Name
 //   $12.50 (a money literal)   -> 12.50               (SQLite reads "$12" as a parameter)
+//   t WITH (UPDLOCK, ...)      -> t                    (locking hints; one writer at a time)
 // Everything else is left as it stands.
 QString TranslateForSqlite(const QString& statement);
 

@@ -502,20 +502,19 @@ void sqlNewId(sqlite3_context* ctx, int, sqlite3_value**) {
     resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
-// OBJECT_ID('[dbo].[Name]'): the name's row in the schema table.
-void sqlObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    QString name = textArg(argv[0]).trimmed();
+// The first column of a query of the schema table on a name as the server writes it
+// ('[dbo].[Name]' is Name), or NULL when no row answers.
+void schemaLookup(sqlite3_context* ctx, sqlite3_value* arg, const char* query) {
+    if (sqlite3_value_type(arg) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    QString name = textArg(arg).trimmed();
     name = name.mid(name.lastIndexOf(u'.') + 1);
     if (name.size() >= 2 && ((name.front() == u'[' && name.back() == u']') ||
                              (name.front() == u'"' && name.back() == u'"')))
         name = name.mid(1, name.size() - 2);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
-                           "SELECT rowid FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", -1,
-                           &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), query, -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return sqlite3_result_error(ctx, "OBJECT_ID: falha ao ler o esquema.", -1);
+        return sqlite3_result_error(ctx, "falha ao ler o esquema.", -1);
     }
     const QByteArray utf8 = name.toUtf8();
     sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
@@ -524,6 +523,18 @@ void sqlObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
     else
         sqlite3_result_null(ctx);
     sqlite3_finalize(st);
+}
+
+// OBJECT_ID('[dbo].[Name]'): the name's row in the schema table.
+void sqlObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    schemaLookup(ctx, argv[0], "SELECT rowid FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
+}
+
+// IDENT_INCR('Name'): 1 for a table that numbers its rows itself, NULL otherwise.
+void sqlIdentIncr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    schemaLookup(ctx, argv[0],
+                 "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE "
+                 "AND sql LIKE '%AUTOINCREMENT%'");
 }
 
 struct Function {
@@ -557,6 +568,7 @@ const Function kFunctions[] = {
     {"TRANCOUNT", 0, kVolatile, sqlTranCount},
     {"NEWID", 0, kHarmless, sqlNewId},
     {"OBJECT_ID", 1, kVolatile, sqlObjectId},
+    {"IDENT_INCR", 1, kVolatile, sqlIdentIncr},
 };
 
 } // namespace

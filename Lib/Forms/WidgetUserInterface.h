@@ -4,3 +4,7 @@
 // the keyboard's modifiers, the hourglass cursor and the splash window. Needs a
 // QApplication.
 void InstallWidgetUserInterface();
+
+// Qt's own texts (standard buttons, dialogs) in Brazilian Portuguese, from the translations
+// installed with Qt; false when they are not installed (the texts stay in English).
+bool InstallQtTranslations();

@@ -80,7 +80,11 @@ T_fmSobre::T_fmSobre(QWidget* parent) : QDialog(parent) {
         TotalSpace = storage.bytesTotal();
     }
     const auto [total, available] = memory();
-    const QLocale locale;
+    // Brazilian conventions whatever the machine's locale ("24.099 MB").
+    const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    const auto megabytes = [&](qint64 bytes) {
+        return locale.toString(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+    };
 
     pnSobre = new QWidget(this);
     pnSobre->setObjectName(QStringLiteral("pnSobre"));
@@ -109,13 +113,16 @@ T_fmSobre::T_fmSobre(QWidget* parent) : QDialog(parent) {
                   info.FileDate.toQDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
               pnSobre));
     grid->addWidget(label(QStringLiteral("lbNMemoriaFisica"),
-                          QStringLiteral("Memória física: ") +
-                              locale.toString(total / (1024 * 1024)) + QStringLiteral(" MB"),
-                          pnSobre));
+                          QStringLiteral("Memória física: ") + megabytes(total), pnSobre));
     grid->addWidget(label(QStringLiteral("lbNMemoriaLivre"),
                           QStringLiteral("Memória livre: ") +
-                              QString::number(total > 0 ? available * 100 / total : 0) +
+                              locale.toString(total > 0 ? available * 100 / total : 0) +
                               QStringLiteral("%"),
+                          pnSobre));
+    grid->addWidget(label(QStringLiteral("lbEspacoEmDisco"),
+                          TotalSpace > 0 ? QStringLiteral("Espaço em disco: %1 livres de %2")
+                                               .arg(megabytes(FreeAvailable), megabytes(TotalSpace))
+                                         : QStringLiteral("Espaço em disco:"),
                           pnSobre));
     grid->addWidget(new TDiskBar(this, pnSobre));
     QLabel* legal = label(QStringLiteral("lbAvisoLegal"), info.LegalCopyright, pnSobre);

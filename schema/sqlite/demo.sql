@@ -26,10 +26,10 @@ INSERT INTO vwUnidadesModalidades (UnidadeID, ModalidadeID, Ativo, PrecoID, Ambi
 INSERT INTO vwSetores (SetorID, SetorNome, Ativo) VALUES (1, 'COZINHA', 1);
 INSERT INTO vwSetores (SetorID, SetorNome, Ativo) VALUES (2, 'BAR', 1);
 
--- One ticket printer per sector. The devices are files, so the demo prints on any machine;
--- run.sh may rewrite these configuration strings (for instance to socket://host:9100).
-INSERT INTO vwImpressoras (ImpressoraID, ImpressoraNome, Configuracao, UnidadeID, SetorID) VALUES (1, 'COZINHA', '/tmp/quirel-cozinha.prn;DRIVER=EPSON_POS;COLUNAS=42', 1, 1);
-INSERT INTO vwImpressoras (ImpressoraID, ImpressoraNome, Configuracao, UnidadeID, SetorID) VALUES (2, 'BAR', '/tmp/quirel-bar.prn;DRIVER=EPSON_POS;COLUNAS=42', 1, 2);
+-- One ticket printer per sector, printing accents (code page 850). They keep their tickets in
+-- memory: scripts/demo-setup.sh points them at files in the demo station's own folder.
+INSERT INTO vwImpressoras (ImpressoraID, ImpressoraNome, Configuracao, UnidadeID, SetorID) VALUES (1, 'COZINHA', 'MEM:;DRIVER=EPSON_POS;COLUNAS=42;CODEPAGE=850', 1, 1);
+INSERT INTO vwImpressoras (ImpressoraID, ImpressoraNome, Configuracao, UnidadeID, SetorID) VALUES (2, 'BAR', 'MEM:;DRIVER=EPSON_POS;COLUNAS=42;CODEPAGE=850', 1, 2);
 
 -- Tables 1 to 10, the counter 90 and the rooms 101 and 102.
 INSERT INTO vwAtendimentos (UnidadeID, Atendimento, ModalidadeID, AmbienteID, ProdutoID, Observacoes) VALUES (1, 1, 17, 1, NULL, 'MESA 01');

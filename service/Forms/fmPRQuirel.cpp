@@ -90,6 +90,8 @@ void T_fmPRQuirel::createList() {
     lvPedidos->setSelectionMode(QAbstractItemView::SingleSelection);
     lvPedidos->header()->setSectionsClickable(false);
     lvPedidos->header()->setStretchLastSection(false);
+    // The product takes the free width; the user's widths of the others are kept.
+    lvPedidos->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lvPedidos->setMinimumWidth(200);
     lvPedidos->setIconSize(QSize(16, 16));
     lvPedidos->setAutoFillBackground(true);
@@ -172,10 +174,12 @@ void T_fmPRQuirel::followService() {
     connect(&m_servico, &TServicoPedidos::started, this, [this] {
         acIniciar->setChecked(true);
         acParar->setChecked(false);
+        showState(QStringLiteral("serviço em execução"));
     });
     connect(&m_servico, &TServicoPedidos::stopped, this, [this] {
         acIniciar->setChecked(false);
         acParar->setChecked(true);
+        showState(QStringLiteral("serviço parado"));
     });
     connect(&m_servico, &TServicoPedidos::startFailed, this, &T_fmPRQuirel::bringToFront);
     connect(&m_servico, &TServicoPedidos::importerBusy, this, [this] {
@@ -186,10 +190,21 @@ void T_fmPRQuirel::followService() {
     tray->setIcon(imTerminal(m_servico.IconIndex()));
 }
 
+// The title and the tray's tip say the version and whether the service runs.
+void T_fmPRQuirel::showState(const QString& state) {
+    const QString title = UserInterface::ApplicationTitle();
+    setWindowTitle(title + QStringLiteral(" - ") + state);
+    tray->setToolTip(
+        (title + QLatin1Char('\n') + state.left(1).toUpper() + state.mid(1) + QLatin1Char('.'))
+            .left(127));
+}
+
+// Stopped, the list turns dark red and its text light, so it stays readable.
 void T_fmPRQuirel::setListColour(bool running) {
+    const QPalette standard = QApplication::palette(lvPedidos);
     QPalette p = lvPedidos->palette();
-    p.setColor(QPalette::Base, running ? QApplication::palette(lvPedidos).color(QPalette::Base)
-                                       : QColor(128, 0, 0));
+    p.setColor(QPalette::Base, running ? standard.color(QPalette::Base) : QColor(128, 0, 0));
+    p.setColor(QPalette::Text, running ? standard.color(QPalette::Text) : QColor(255, 235, 235));
     lvPedidos->setPalette(p);
 }
 
@@ -203,6 +218,7 @@ void T_fmPRQuirel::AddLine(int imageIndex, const QString& caption, const QString
                            qint64 data) {
     auto* item = SetListItem(new QTreeWidgetItem(lvPedidos), caption, imTerminal(imageIndex),
                              subItems, data);
+    item->setToolTip(0, caption); // a long text shows whole
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         if (kColunas[i].right) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     // A line without values (an order's header) is read across the whole list.
@@ -246,9 +262,22 @@ void T_fmPRQuirel::Logoff() {
     T_fmPR::Logoff();
 }
 
+void T_fmPRQuirel::SemAreaDeNotificacao() {
+    m_semBandeja = true;
+    tray->hide();
+    UserInterface::Log(QStringLiteral("Não há área de notificação nesta sessão: a janela do "
+                                      "Quirel fica aberta (fechá-la a minimiza)."));
+    bringToFront();
+    meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Fechar")));
+}
+
 bool T_fmPRQuirel::FormCloseQuery() {
     if (!T_fmPR::FormCloseQuery()) return false;
     if (FFlagClose) return true;
+    if (m_semBandeja) {
+        showMinimized();
+        return false;
+    }
     hide();
     meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Abrir")));
     return false;

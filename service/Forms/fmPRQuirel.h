@@ -33,6 +33,9 @@ public:
     // Asks whether to leave; yes closes the window and ends the program.
     void meSairClick();
     void Logoff() override;
+    // A desktop without a notification area: the window shows and stays within reach
+    // (closing it minimizes it), and the log says so once.
+    void SemAreaDeNotificacao();
 
     QTreeWidget* lvPedidos;
     QToolBar* tbPrincipal;
@@ -58,6 +61,9 @@ private:
     void createTray();
     void followService();
     void setListColour(bool running);
+    void showState(const QString& state);
+
+    bool m_semBandeja = false;
     void bringToFront();
 
     TServicoPedidos& m_servico;

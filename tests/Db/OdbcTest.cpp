@@ -21,12 +21,7 @@ protected:
             "INSERT INTO \"Preços\" (\"Descrição\", \"Preço\") VALUES ('Água', 2.5)"));
         SetSessionConnection(nullptr);
 
-        odbc = std::make_unique<TConnection>(QStringLiteral("cnOdbc"));
-        odbc->setConnectionString(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") +
-                                  file->path() + QStringLiteral(";Timeout=30000;LoadExt=") +
-                                  QStringLiteral(QUIREL_BINARY_DIR) +
-                                  QStringLiteral("/libquirel_sqlite.so"));
-        odbc->open();
+        odbc = file->openOdbc();
         SetSessionConnection(odbc.get());
     }
     void TearDown() override {

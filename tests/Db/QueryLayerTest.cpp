@@ -445,6 +445,77 @@ TEST(ConnectionStrings, ProvidersAndRedaction) {
     }
 }
 
+// What System.ini says and what FreeTDS is handed: the local-server forms, named instances,
+// quoted values, encryption and the one protocol version.
+TEST(ConnectionStrings, ServerStringsBecomeFreeTdsStrings) {
+    const char* const tail = "TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8;APP=Quirel;";
+    const struct {
+        const char* ini;
+        QString odbc;
+    } cases[] = {
+        {"Provider=SQLOLEDB.1;Persist Security Info=True;User ID=quirel;Password=Cozinha2026;"
+         "Initial Catalog=Vendas;Data Source=(local)",
+         QStringLiteral("DRIVER={FreeTDS};SERVER=127.0.0.1;DATABASE=Vendas;UID=quirel;"
+                        "PWD=Cozinha2026;") +
+             QLatin1String(tail)},
+        {"Provider=SQLOLEDB;Data Source=.\\SQLEXPRESS;Initial Catalog=Vendas;User ID=sa;"
+         "Password='a;b'",
+         QStringLiteral("DRIVER={FreeTDS};SERVER=127.0.0.1\\SQLEXPRESS;DATABASE=Vendas;UID=sa;"
+                        "PWD={a;b};") +
+             QLatin1String(tail)},
+        {"Provider=SQLOLEDB.1;Data Source=SRVLOJA\\BAR,1450;Initial Catalog=Bar;User ID=caixa;"
+         "Password=\"it's \"\"x\"\"\"",
+         QStringLiteral("DRIVER={FreeTDS};SERVER=SRVLOJA;PORT=1450;DATABASE=Bar;UID=caixa;"
+                        "PWD={it's \"x\"};") +
+             QLatin1String(tail)},
+        {"Provider=SQLNCLI11;Data Source=tcp:192.0.2.7, 1433;Initial Catalog=Vendas;User ID=sa;"
+         "Password=p@ss;Use Encryption for Data=True",
+         QStringLiteral("DRIVER={FreeTDS};SERVER=192.0.2.7;PORT=1433;DATABASE=Vendas;UID=sa;"
+                        "PWD={p@ss};TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8;"
+                        "APP=Quirel;")},
+        {"Provider=SQLOLEDB.1;Password=s3;x;User ID=sa;Data Source=servidor",
+         QStringLiteral("DRIVER={FreeTDS};SERVER=servidor;UID=sa;PWD=s3;") + QLatin1String(tail)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const TConnectionSpec spec = TConnectionSpec::parse(QString::fromUtf8(c.ini), QString());
+        EXPECT_EQ(spec.engine, TEngine::SqlServer);
+        EXPECT_EQ(spec.databaseName, c.odbc);
+    }
+
+    // The title of the database keeps the server as written.
+    EXPECT_EQ(TConnectionSpec::parse(QString::fromUtf8(cases[1].ini), QString()).dataSource,
+              QStringLiteral(".\\SQLEXPRESS"));
+    EXPECT_EQ(
+        TConnectionSpec::redacted(QStringLiteral("Provider=SQLOLEDB;Password='a;b';User ID=sa")),
+        QStringLiteral("Provider=SQLOLEDB;Password=***;User ID=sa"));
+}
+
+TEST(ConnectionStrings, RefusedServerLogons) {
+    for (const char* windowsLogon :
+         {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Vendas;Data Source=srv",
+          "Provider=SQLNCLI11;Trusted_Connection=yes;Data Source=srv"}) {
+        TConnection c(QStringLiteral("cnServidor"));
+        c.setConnectionString(QString::fromUtf8(windowsLogon));
+        try {
+            c.open();
+            ADD_FAILURE() << windowsLogon;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(
+                "A autenticação integrada do Windows (Integrated Security=SSPI) não é suportada")));
+        }
+    }
+    // FreeTDS cannot be handed a value holding "};": said, not cut.
+    try {
+        TConnectionSpec::parse(QStringLiteral("Provider=SQLOLEDB;Data Source=srv;Password='a};b'"),
+                               QString());
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Password"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("a};b")));
+    }
+}
+
 TEST(ConnectionStrings, DataLinkFile) {
     QTemporaryDir dir;
     QFile udl(dir.filePath(QStringLiteral("quirel.udl")));

@@ -177,6 +177,11 @@ TEST(SqlTextTest, TranslateMapsTsqlFunctionsAndForms) {
          "SELECT * FROM vwX JOIN [Y] ON 1 = 1 JOIN Base.dbo.Z ON 1 = 1"},
         {"CASE WHEN x THEN P.V ELSE $0.00 END, -$12", "CASE WHEN x THEN P.V ELSE 0.00 END, -12"},
         {"UPDATE t SET a = 1 WHERE b = :b", "UPDATE t SET a = 1 WHERE b = :b"},
+        {"SELECT SCOPE_IDENTITY() PedidoID", "SELECT last_insert_rowid() PedidoID"},
+        {"SELECT * FROM t WITH (UPDLOCK, HOLDLOCK) WHERE NOT EXISTS(SELECT 1 FROM u WITH "
+         "(NOLOCK))",
+         "SELECT * FROM t  WHERE NOT EXISTS(SELECT 1 FROM u )"},
+        {"WITH x AS (SELECT 1 a) SELECT a FROM x", "WITH x AS (SELECT 1 a) SELECT a FROM x"},
     });
 }
 

@@ -234,6 +234,7 @@ TEST(SqliteCompatTest, TextAndNumberFunctions) {
 TEST(SqliteCompatTest, SessionFunctions) {
     Sqlite db;
     db.exec("CREATE TABLE Tabela (a INT)");
+    db.exec("CREATE TABLE Numerada (ID INTEGER PRIMARY KEY AUTOINCREMENT)");
     expectValues(db, {
                          {"HOST_NAME()", QSysInfo::machineHostName()},
                          {"DB_ID()", i64(1)},
@@ -243,6 +244,9 @@ TEST(SqliteCompatTest, SessionFunctions) {
                           QString::fromUtf8("SQLite ") + QString::fromUtf8(sqlite3_libversion())},
                          {"OBJECT_ID('nada')", kNull},
                          {"OBJECT_ID(NULL)", kNull},
+                         {"IDENT_INCR('[dbo].[Numerada]')", i64(1)},
+                         {"IDENT_INCR('Tabela')", kNull},
+                         {"IDENT_INCR('nada')", kNull},
                      });
     EXPECT_FALSE(db.value("SELECT SYSTEM_USER()").toString().isEmpty());
     const QVariant id = db.value("SELECT OBJECT_ID('Tabela')");

@@ -110,6 +110,8 @@ TEST_F(ConfigTest, AKeyWithoutRowGivesTheDefaultInEveryForm) {
 }
 
 TEST_F(ConfigTest, KeysJoinSectionAndKeyAndComputersKeepTheirOwn) {
+    ExecuteSQL(QStringLiteral("INSERT INTO vwComputadores (ComputadorID, ComputadorNome) "
+                              "VALUES (7, 'CAIXA7')"));
     WriteComputerConfig(0, kSection, QStringLiteral("Logotipo\\Caminho"),
                         QStringLiteral("C:\\logo.bmp"));
     WriteComputerConfig(7, kSection, QStringLiteral("Logotipo\\Caminho"),
@@ -214,7 +216,6 @@ TEST_F(ConfigTest, ReadingWithoutAConnectedSessionNamesTheKey) {
 }
 
 TEST_F(ConfigTest, ComputerZeroIsVerifiedOnceBeforeTheFirstRead) {
-    WriteComputerConfig(0, kSection, QStringLiteral("Enter"), false);
     ExecuteSQL(QStringLiteral("DELETE FROM vwComputadores WHERE ComputadorID = 0"));
     try {
         ReadComputerConfig(0, kSection, QStringLiteral("Enter"), true);
@@ -225,10 +226,12 @@ TEST_F(ConfigTest, ComputerZeroIsVerifiedOnceBeforeTheFirstRead) {
     ExecuteSQL(QStringLiteral(
         "INSERT INTO vwComputadores (ComputadorID, ComputadorNome, Inclusao, Edicao, Ativo, "
         "Status) VALUES (0, '(GERAL)', GETDATE(), GETDATE(), 1, 0)"));
+    WriteComputerConfig(0, kSection, QStringLiteral("Enter"), false);
     EXPECT_FALSE(ReadComputerConfig(0, kSection, QStringLiteral("Enter"), true));
-    // Once verified, the record is not looked for again.
+    // Once verified, the record is not looked for again (its settings go with it where the
+    // database enforces its keys).
     ExecuteSQL(QStringLiteral("DELETE FROM vwComputadores WHERE ComputadorID = 0"));
-    EXPECT_FALSE(ReadComputerConfig(0, kSection, QStringLiteral("Enter"), true));
+    EXPECT_TRUE(ReadComputerConfig(0, kSection, QStringLiteral("Outra"), true));
 }
 
 TEST_F(ConfigTest, AnotherStationReadsAndWritesTheSameRows) {

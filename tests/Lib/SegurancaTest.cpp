@@ -192,14 +192,24 @@ TEST_F(SegurancaTest, PasswordFileMustBeTheOwnersAlone) {
     EXPECT_TRUE(TCommandLineLogon().run(arguments));
 
     SessionInfo().CurrentUser = TUser();
+    // With windows the refusal is a box, not only a line on standard error.
+    QStringList boxes;
+    UserInterface::SetBoxHandler([&](const UserInterface::Box& box) {
+        boxes << box.text;
+        return box.defaultAnswer;
+    });
     for (const auto shared :
          {QFileDevice::ReadGroup, QFileDevice::ReadOther, QFileDevice::WriteOther}) {
         ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | shared));
+        boxes.clear();
         const TLogonArguments refused = ReadLogonArguments(arguments);
         EXPECT_TRUE(refused.userName.isEmpty());
         EXPECT_TRUE(refused.password.isEmpty());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("só ele pode lê-lo (chmod 600)")));
         EXPECT_FALSE(TCommandLineLogon().run(arguments));
     }
+    UserInterface::SetBoxHandler({});
     EXPECT_TRUE(ReadLogonArguments({"/U:SERVICO", "/F:" + dir.filePath(QStringLiteral("nenhum"))})
                     .userName.isEmpty());
 }
@@ -585,4 +595,25 @@ TEST_F(SegurancaTest, AuditWithoutAnIdentityColumnNumbersItsRows) {
 
 TEST_F(SegurancaTest, UserIdsOfThisSchemaAreNumeric) {
     EXPECT_TRUE(IsUserIdNumeric());
+}
+
+TEST_F(SegurancaTest, AChangedPasswordIsStoredHashedForOneUserAndAudited) {
+    addUser(QStringLiteral("JOAO"), QStringLiteral("Senha-1"));
+    ChangePassword(QStringLiteral("JOAO"), QStringLiteral("Nova-Senha"));
+    const QString stored = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("Senha"),
+                                       QStringLiteral("UsuarioNome = 'JOAO'"))
+                               .toString();
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("Nova-Senha"), stored));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("Senha-1"), stored));
+    EXPECT_TRUE(RecordExists(QStringLiteral("vwAuditorias"),
+                             QStringLiteral("Procedimento2 = 'ChangePassword'")));
+    try {
+        ChangePassword(QStringLiteral("NINGUEM"), QStringLiteral("Nova-Senha"));
+        FAIL() << "mudou a senha de quem não existe";
+    } catch (const EError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Desculpe, o usuário \"NINGUEM\" não foi encontrado."));
+    }
+    EXPECT_FALSE(Session().inTransaction());
 }

@@ -8,6 +8,8 @@
 #include "tests/support/SessionFixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -70,6 +72,28 @@ TEST_F(SessionTest, MissingConnectionStringHalts) {
                        "[ADOConnection]\\ConnectionString.\n\nO aplicativo será finalizado."));
 }
 
+TEST_F(SessionTest, AMissingSystemIniNamesThePathLookedAtAndHowToMakeOne) {
+    QFile::remove(iniPath());
+    EXPECT_THROW(start(), EHalt);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Perdão, o arquivo de configuração \"") +
+                                        iniPath() + QStringLiteral("\" não existe.")))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("[ADOConnection]")));
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("--ini")));
+}
+
+TEST_F(SessionTest, ADatabaseInAFolderThatDoesNotExistIsNeitherCreatedNorItsFolder) {
+    writeIni(QStringLiteral("Provider=SQLite;Data Source=nao-existe/quirel.db"));
+    EXPECT_THROW(start(), EAbort);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("a pasta \"") +
+                                      dir.filePath(QStringLiteral("nao-existe")) +
+                                      QStringLiteral("\" do banco de dados")))
+        << boxes.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nao-existe"))));
+}
+
 TEST_F(SessionTest, UnreachableDatabaseEndsWithTheServerTextAndNoPassword) {
     writeIni(QStringLiteral(
         "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=Vendas;User ID=sa;"
@@ -88,6 +112,14 @@ TEST_F(SessionTest, UnreachableDatabaseEndsWithTheServerTextAndNoPassword) {
     EXPECT_TRUE(
         boxes.last().contains(QStringLiteral("Por favor, verifique as propriedades de conexão")));
     EXPECT_FALSE(boxes.last().contains(QStringLiteral("Segredo123")));
+    // One refusal, one sentence naming the server and the cause, the driver's text once.
+    EXPECT_EQ(boxes.last().count(QStringLiteral("Desculpe")), 1) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(
+        QStringLiteral("Não foi possível conectar ao servidor SQL Server \"127.0.0.1,1\": o "
+                       "servidor não foi encontrado ou recusou a conexão")))
+        << boxes.last().toStdString();
+    EXPECT_EQ(boxes.last().count(QStringLiteral("Unable to connect")), 1)
+        << boxes.last().toStdString();
 }
 
 TEST_F(SessionTest, MissingWorkFolderIsReportedAndTheStartGoesOn) {

@@ -57,3 +57,24 @@ TEST(BonificacaoProporcional, RoundsHalfAwayFromZeroAtTheGivenDecimals) {
             money(c.bonificacao))
             << c.precoTotal << " × " << c.restante << " / " << c.quantidade;
 }
+
+TEST(ComissaoTruncada, ThePercentAtTwoDecimalsThenTruncatedAtFour) {
+    struct Case {
+        const char* percentual;
+        const char* base;
+        const char* comissao;
+    };
+    const Case cases[] = {
+        {"12.5", "10.03", "1.2537"}, // 1.25375: truncated, not rounded
+        {"10", "74.95", "7.495"},    // exact
+        {"10", "0.0009", "0"},       // 0.00009 is below a unit
+        {"12.345", "100", "12.35"},  // the percent rounds half away from zero to 12.35
+        {"12.344", "100", "12.34"},
+        {"-12.345", "100", "-12.35"},
+        {"12.5", "-10.03", "-1.2537"}, // toward zero, also below it
+        {"0", "100", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComissaoTruncada(money(c.percentual), money(c.base)), money(c.comissao))
+            << c.percentual << "% de " << c.base;
+}

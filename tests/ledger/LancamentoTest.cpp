@@ -3,6 +3,7 @@
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "ledger/PAFCodigos.h"
+#include "ledger/PAFPreVenda.h"
 #include "reference/Referencias.h"
 #include "tests/ledger/LedgerFixture.h"
 
@@ -157,14 +158,14 @@ TEST_F(LedgerTest, ZerosAreNullOnInsertButUpdateKeepsAZeroFiscalDocument) {
         5);
 }
 
-TEST_F(LedgerTest, TheCardSecurityCodeIsNeverStored) {
+TEST_F(LedgerTest, TheCardSecurityCodeIsNeverStoredNorTheCardNumberBeyondItsLastDigits) {
     TPAFInfoLancamento info = venda(21, 7);
     info.CartaoID = 3;
     info.CartaoNumero = QStringLiteral("4111111111111111");
     info.CartaoCS = 123;
     const qint64 id = insere(info);
     const QString where = QStringLiteral("(LancamentoID = %1) AND (CartaoCS IS NULL) AND "
-                                         "(CartaoNumero = '4111111111111111')")
+                                         "(CartaoNumero = '1111')")
                               .arg(id);
     EXPECT_EQ(count(QStringLiteral("vwLancamentosVendas"), where), 1);
 
@@ -191,8 +192,12 @@ TEST_F(LedgerTest, WritesNeedATransactionAndTheOwnTransactionsRefuseOne) {
 
     TPAFInfoPedido p = pedido(0);
     TPAFInfoPedidoProdutos itens{item(1, 0, 200, 1, "6.5")};
+    TPAFInfoLancamentoFormasDePagamento pagamentos;
+    TPAFInfoContas contas;
     connection().beginTrans();
-    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, p, itens); }),
+    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, pagamentos, p, itens, contas); }),
+              QStringLiteral("Desculpe, já existe uma transação ativa."));
+    EXPECT_EQ(errorOf([&] { lancamento->Insert(info, contas); }),
               QStringLiteral("Desculpe, já existe uma transação ativa."));
     EXPECT_EQ(errorOf([&] { lancamento->IncluirPedidoProduto(10000, p, itens); }),
               QStringLiteral("Desculpe, já existe uma transação ativa."));
@@ -218,7 +223,8 @@ TEST_F(LedgerTest, AServerErrorOnTheSalesRowNamesTheTableAndLeavesNoSale) {
     ExecuteSQL(QStringLiteral("DROP TRIGGER Recusa"));
     ExecuteSQL(QStringLiteral("CREATE TRIGGER Recusa BEFORE INSERT ON vwLancamentosApartamentos "
                               "BEGIN SELECT RAISE(ABORT, 'quarto recusado'); END"));
-    EXPECT_EQ(errorOf([&] { insere(venda(18, 101)); }), QStringLiteral("quarto recusado"));
+    const QString room = errorOf([&] { insere(venda(18, 101)); });
+    EXPECT_TRUE(room.startsWith(QStringLiteral("quarto recusado"))) << room.toStdString();
     EXPECT_EQ(count(QStringLiteral("vwLancamentos")), 0);
 }
 
@@ -471,7 +477,8 @@ TEST_F(LedgerTest, ARoomSaleLoadsItsRoomRow) {
 TEST(LancamentoSQL, InsertsReadTheirOwnIdentityBack) {
     for (const QString& text :
          {TPAFLancamento::InsertSQL(dlSqlServer), TPAFPedido::InsertSQL(dlSqlServer, false),
-          TPAFPedidoProduto::InsertSQL(dlSqlServer)}) {
+          TPAFPedidoProduto::InsertSQL(dlSqlServer), TPAFConta::InsertSQL(dlSqlServer),
+          TPAFPreVenda::InsertSQL(dlSqlServer)}) {
         EXPECT_FALSE(text.contains(QStringLiteral("@@IDENTITY"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral(";\nSELECT SCOPE_IDENTITY() ")))
             << text.toStdString();

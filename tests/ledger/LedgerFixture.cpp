@@ -102,3 +102,43 @@ TPAFInfoPedido LedgerTest::pedido(qint64 lancamentoID) {
 Currency LedgerTest::money(const char* text) {
     return Currency::fromVariant(QString::fromLatin1(text));
 }
+
+TPAFInfoLancamentoFormaDePagamento LedgerTest::pagamento(quint8 sp, qint16 forma,
+                                                         const char* valor) {
+    TPAFInfoLancamentoFormaDePagamento p;
+    p.ConexaoID = Conexao;
+    p.SP = sp;
+    p.FormaDePagamentoID = forma;
+    p.Parcelas = 1;
+    p.Valor = money(valor);
+    return p;
+}
+
+TPAFInfoConta LedgerTest::conta(const char* valor, qint16 forma) {
+    TPAFInfoConta c;
+    c.ConexaoID = Conexao;
+    c.Natureza = 1;
+    c.Vencimento = TDateTime::fromDate(2026, 4, 14);
+    c.Valor = money(valor);
+    c.FormaDePagamentoID = forma;
+    c.Parcela = 1;
+    c.Parcelas = 1;
+    return c;
+}
+
+qint64 LedgerTest::pedidoCom(qint64 lancamentoID, TPAFInfoPedidoProdutos itens, qint64 vendedorID,
+                             double comissao) {
+    TPAFInfoPedido p = pedido(lancamentoID);
+    p.VendedorID = vendedorID;
+    p.VendedorComissao = comissao;
+    lancamento->IncluirPedidoProduto(lancamentoID, p, itens);
+    return p.PedidoID;
+}
+
+void LedgerTest::fecha(qint64 lancamentoID) {
+    ExecuteSQL(QStringLiteral("UPDATE vwLancamentos SET Emissao = '2026-03-14 23:00:00.000', "
+                              "Movimento = '2026-03-14 00:00:00.000', EmissaoConexaoID = %1 WHERE "
+                              "LancamentoID = %2")
+                   .arg(Conexao)
+                   .arg(lancamentoID));
+}

@@ -35,7 +35,15 @@ protected:
                                       const char* precoTotal, qint16 status = 0);
     // An order for a sale, as the intake fills it.
     static TPAFInfoPedido pedido(qint64 lancamentoID);
+    // Writes an order of a waiter with its lines to a sale (no valuing) and answers its id.
+    qint64 pedidoCom(qint64 lancamentoID, TPAFInfoPedidoProdutos itens, qint64 vendedorID = 0,
+                     double comissao = 0);
+    // A sale closed as the cashier closes it, at 2026-03-14 23:00.
+    static void fecha(qint64 lancamentoID);
     static Currency money(const char* text);
+    // A payment of a sale in a payment form, and a receivable instalment.
+    static TPAFInfoLancamentoFormaDePagamento pagamento(quint8 sp, qint16 forma, const char* valor);
+    static TPAFInfoConta conta(const char* valor, qint16 forma = 3);
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<TPAFLancamento> lancamento;

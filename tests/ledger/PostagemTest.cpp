@@ -166,6 +166,8 @@ protected:
         // listed under it too, but that row is cancelled.
         ExecuteSQL(QStringLiteral("INSERT INTO vwProdutos (ProdutoID, ProdutoNome, Tipo2) "
                                   "VALUES (250, 'BEBIDAS', 'Q')"));
+        ExecuteSQL(QStringLiteral("INSERT INTO vwPacotes (PacoteID, PacoteNome) VALUES (5, "
+                                  "'RODIZIO')"));
         ExecuteSQL(QStringLiteral("INSERT INTO vwProdutosComposicoes (ProdutoID, Produto2ID, "
                                   "Status) VALUES (250, 201, 0), (250, 202, 0), (250, 200, 1)"));
         TPAFInfoLancamento info = venda(17, 4);
@@ -346,20 +348,27 @@ TEST_F(PostagemTest, AFailedLineLeavesNoOrder) {
     EXPECT_FALSE(errorOf([&] { lancamento->IncluirPedidoProduto(id, p, itens); }).isEmpty());
     EXPECT_EQ(pedidos(), 0);
     TPAFInfoLancamento nova = venda(17, 5);
-    EXPECT_FALSE(errorOf([&] { lancamento->Insert(nova, p, itens); }).isEmpty());
+    TPAFInfoLancamentoFormasDePagamento pagamentos{pagamento(1, 1, "23")};
+    TPAFInfoContas contas{conta("23")};
+    EXPECT_FALSE(
+        errorOf([&] { lancamento->Insert(nova, pagamentos, p, itens, contas); }).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("vwLancamentosFormasDePagamento")), 0);
+    EXPECT_EQ(count(QStringLiteral("vwContas")), 0);
     EXPECT_FALSE(connection().inTransaction());
     EXPECT_EQ(count(QStringLiteral("vwLancamentos")), 1);
     EXPECT_EQ(pedidos(), 0);
     EXPECT_EQ(linhas(), 0);
 }
 
-TEST_F(PostagemTest, ASaleIsInsertedWithItsValuedOrder) {
+TEST_F(PostagemTest, ASaleIsInsertedWithItsPaymentsValuedOrderAndAccounts) {
     TPAFInfoLancamento info = venda(17, 6);
     TPAFInfoPedido p = pedido(0);
     p.VendedorID = 2;
     p.VendedorComissao = 10;
     TPAFInfoPedidoProdutos itens{item(1, 0, 120, 1, "15", 64), item(2, 0, 201, 1, "9.9", 64)};
-    lancamento->Insert(info, p, itens);
+    TPAFInfoLancamentoFormasDePagamento pagamentos{pagamento(1, 1, "20"), pagamento(2, 3, "4.9")};
+    TPAFInfoContas contas{conta("4.9")};
+    lancamento->Insert(info, pagamentos, p, itens, contas);
     EXPECT_FALSE(connection().inTransaction());
     ASSERT_GT(info.LancamentoID, 0);
     EXPECT_EQ(p.LancamentoID, info.LancamentoID);
@@ -370,14 +379,24 @@ TEST_F(PostagemTest, ASaleIsInsertedWithItsValuedOrder) {
     EXPECT_EQ(count(QStringLiteral("vwPedidosProdutos"),
                     QStringLiteral("(PedidoID = %1) AND (Tributacao2 = 'C')").arg(p.PedidoID)),
               2);
+    const QString daVenda = QStringLiteral("LancamentoID = %1").arg(info.LancamentoID);
+    EXPECT_EQ(pagamentos[1].LancamentoID, info.LancamentoID);
+    EXPECT_EQ(count(QStringLiteral("vwLancamentosFormasDePagamento"),
+                    daVenda + QStringLiteral(" AND ((SP = 1 AND Valor = 20) OR (SP = 2 AND "
+                                             "FormaDePagamentoID = 3 AND Valor = 4.9))")),
+              2);
+    EXPECT_GT(contas[0].ContaID, 0);
+    EXPECT_EQ(count(QStringLiteral("vwContas"), daVenda), 1);
 
-    // Without lines there is no order.
+    // Without lines there is no order; a sale with accounts only.
     TPAFInfoLancamento outra = venda(17, 7);
-    TPAFInfoPedido vazio = pedido(0);
-    TPAFInfoPedidoProdutos nenhum;
-    lancamento->Insert(outra, vazio, nenhum);
+    TPAFInfoContas outras{conta("10"), conta("15")};
+    lancamento->Insert(outra, outras);
     EXPECT_GT(outra.LancamentoID, info.LancamentoID);
     EXPECT_EQ(pedidos(), 1);
+    EXPECT_EQ(count(QStringLiteral("vwContas"),
+                    QStringLiteral("LancamentoID = %1").arg(outra.LancamentoID)),
+              2);
 }
 
 TEST_F(PostagemTest, FinalizePostsToTheObjectsSaleInsideTheCallersTransaction) {
@@ -385,19 +404,28 @@ TEST_F(PostagemTest, FinalizePostsToTheObjectsSaleInsideTheCallersTransaction) {
     ASSERT_TRUE(lancamento->SelectByLancamentoID(id));
     TPAFInfoPedido p = pedido(0);
     TPAFInfoPedidoProdutos itens{item(1, 0, 120, 1, "15")};
-    EXPECT_EQ(errorOf([&] { lancamento->Finalize(p, itens); }),
+    TPAFInfoLancamentoFormasDePagamento pagamentos{pagamento(1, 1, "15")};
+    TPAFInfoContas contas{conta("15")};
+    EXPECT_EQ(errorOf([&] { lancamento->Finalize(pagamentos, p, itens, contas); }),
               QStringLiteral("Desculpe, transação requerida."));
     EXPECT_EQ(pedidos(), 0);
+    EXPECT_EQ(count(QStringLiteral("vwLancamentosFormasDePagamento")), 0);
 
     connection().beginTrans();
-    lancamento->Finalize(p, itens);
+    lancamento->Finalize(pagamentos, p, itens, contas);
     TPAFInfoPedidoProdutos nenhum;
     TPAFInfoPedido vazio = pedido(0);
-    lancamento->Finalize(vazio, nenhum);
+    TPAFInfoLancamentoFormasDePagamento semPagamentos;
+    TPAFInfoContas semContas;
+    lancamento->Finalize(semPagamentos, vazio, nenhum, semContas);
     EXPECT_TRUE(connection().inTransaction());
     connection().commitTrans();
     EXPECT_EQ(p.LancamentoID, id);
     EXPECT_EQ(vazio.PedidoID, 0);
+    EXPECT_EQ(count(QStringLiteral("vwLancamentosFormasDePagamento"),
+                    QStringLiteral("LancamentoID = %1").arg(id)),
+              1);
+    EXPECT_EQ(count(QStringLiteral("vwContas"), QStringLiteral("LancamentoID = %1").arg(id)), 1);
     EXPECT_EQ(count(QStringLiteral("vwPedidos"), QStringLiteral("LancamentoID = %1").arg(id)), 1);
     EXPECT_EQ(count(QStringLiteral("vwPedidosProdutos"),
                     QStringLiteral("(PedidoID = %1) AND (Tributacao2 = 'C')").arg(p.PedidoID)),

@@ -526,7 +526,7 @@ TEST_F(ReferenciaTest, OlderProductAndPrinter) {
     const TInfoImpressora bar = GetInfoImpressora(2);
     EXPECT_EQ(bar.Descricao, QStringLiteral("BAR"));
     EXPECT_EQ(bar.Setor, 2);
-    EXPECT_TRUE(bar.Configuracao.startsWith(QLatin1String("/tmp/quirel-bar.prn")));
+    EXPECT_EQ(bar.Configuracao, QStringLiteral("MEM:;DRIVER=EPSON_POS;COLUNAS=42;CODEPAGE=850"));
 }
 
 TEST_F(ReferenciaTest, OlderProductEnvironmentCarriesThePrinterConfiguration) {

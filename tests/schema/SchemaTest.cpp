@@ -365,6 +365,25 @@ TEST(SchemaTwins, SqlServerScriptDefinesTheSameObjectsAndColumns) {
     EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
 }
 
+// Writes are checked by the count of rows the client is told. A trigger that did not keep its
+// own counts to itself would send one count per statement of its body, and the driver reads
+// the first; with SET NOCOUNT ON first in every trigger, only the count of the statement
+// that fired it arrives.
+TEST(SchemaTwins, EveryServerTriggerKeepsItsCountsToItself) {
+    const QString script = QString::fromUtf8(
+        readFile(QStringLiteral(QUIREL_SOURCE_DIR "/schema/sqlserver/schema.sql")));
+    static const QRegularExpression trigger(
+        QStringLiteral("CREATE\\s+TRIGGER\\s+(\\S+)[^\\n]*\\bAS\\b\\s*(?:BEGIN\\s*)?(.{0,20})"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    int triggers = 0;
+    for (auto it = trigger.globalMatch(script); it.hasNext(); ++triggers) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_TRUE(m.captured(2).startsWith(QStringLiteral("SET NOCOUNT ON"), Qt::CaseInsensitive))
+            << m.captured(1).toStdString();
+    }
+    EXPECT_GT(triggers, 60);
+}
+
 // ---- keys ---------------------------------------------------------------------------
 
 // The tables whose new rows are numbered by the database must have a row-id key (the

@@ -59,19 +59,41 @@ TEST_F(ServiceProgramTest, WithoutWindowsTheServiceLogsItsStatesAndASecondOneWai
     auto first = launch({QStringLiteral("--headless")});
     QByteArray firstLog;
     ASSERT_TRUE(logs(*first, firstLog, "Serviço iniciado.", 15000)) << firstLog.constData();
-    ASSERT_TRUE(logs(*first, firstLog, "Ciclo de importação executado.", 8000))
+    ASSERT_TRUE(logs(*first, firstLog, "Primeiro ciclo de importação executado.", 8000))
         << firstLog.constData();
 
     auto second = launch({QStringLiteral("--headless")});
     QByteArray secondLog;
     ASSERT_TRUE(logs(*second, secondLog, "Outro Quirel já importa", 15000))
         << secondLog.constData();
-    EXPECT_FALSE(logs(*second, secondLog, "Ciclo de importação", 4000)) << secondLog.constData();
+    EXPECT_FALSE(logs(*second, secondLog, "ciclo de importação", 4000)) << secondLog.constData();
 
     stop(*second);
     stop(*first);
     firstLog += first->readAllStandardError();
     EXPECT_TRUE(firstLog.contains("Serviço encerrado.")) << firstLog.constData();
+    // Idle cycles ran meanwhile (one every 3 s), and only the first one left a line.
+    EXPECT_EQ(firstLog.count("ciclo de importação"), 1) << firstLog.constData();
+    // Not under systemd, the log is also kept in the work folder.
+    QFile file(dir.filePath(QStringLiteral("dados/quirel.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    EXPECT_TRUE(kept.contains("Serviço iniciado.")) << kept.constData();
+    EXPECT_TRUE(kept.contains("Quirel finalizado.")) << kept.constData();
+}
+
+TEST_F(ServiceProgramTest, UnderSystemdTheLogGoesToTheJournalOnly) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JOURNAL_STREAM"), QStringLiteral("8:12345"));
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"),
+             QStringList{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()} +
+                 logonArguments());
+    QByteArray log;
+    ASSERT_TRUE(logs(*p, log, "Serviço iniciado.", 15000)) << log.constData();
+    stop(*p);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("dados/quirel.log"))));
 }
 
 TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
@@ -87,4 +109,28 @@ TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
     for (int x = 0; x < 400; ++x)
         colours.insert(image.pixel(x, 95));
     EXPECT_GT(colours.size(), 3);
+}
+
+TEST(ServiceProgramUsage, HelpPrintsTheUsageAndAnUnknownArgumentIsRefusedWithIt) {
+    const struct {
+        QStringList args;
+        int code;
+        const char* channel; // where the usage goes
+        const char* first;   // its first line
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "out", "Uso: quirel"},
+        {{QStringLiteral("/?")}, 0, "out", "Uso: quirel"},
+        {{QStringLiteral("--headles")}, 2, "err", "Argumento desconhecido: --headles"},
+        {{QStringLiteral("ADMIN")}, 2, "err", "Argumento desconhecido: ADMIN"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), c.code) << c.first;
+        const QString text = QString::fromUtf8(
+            std::string(c.channel) == "out" ? p.readAllStandardOutput() : p.readAllStandardError());
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("/F:<arquivo>"))) << c.first;
+    }
 }

@@ -22,6 +22,9 @@ void SessionFixture::SetUp() {
     });
     QDir(dir.path()).mkpath(QStringLiteral("dados"));
     {
+        // The station is prepared as it stands, whatever dialect the test rehearses.
+        const int rehearsed = TConnection::RehearsedDialect();
+        TConnection::RehearseDialect(0);
         TConnection setup(QStringLiteral("cnPreparo"));
         setup.setCreateScripts(SqliteSchemaScripts(withDemo));
         setup.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + databasePath());
@@ -30,6 +33,7 @@ void SessionFixture::SetUp() {
         CreateFirstAdministrator(AdminPassword);
         FinalizeQueryLayer();
         SetSessionConnection(nullptr);
+        TConnection::RehearseDialect(rehearsed);
     }
     SessionInfo() = TSessionInfo();
     writeIni(QStringLiteral("Provider=SQLite;Data Source=quirel.db"));

@@ -4,6 +4,7 @@
 #include "Lib/Schema.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 
 namespace {
 // Building the schema costs more than copying its file: build it once per process.
@@ -28,6 +29,8 @@ TestDatabase::TestDatabase(bool demo) {
     m_connection->setCreateScripts(SqliteSchemaScripts(demo));
     m_connection->setConnectionString(connectionString());
     m_connection->open();
+    if (qEnvironmentVariableIntValue("QUIREL_TEST_ODBC") == 1 && !m_connection->odbcHandle())
+        ADD_FAILURE() << "QUIREL_TEST_ODBC=1 sem conexão ODBC";
     SetSessionConnection(m_connection.get());
 }
 
@@ -38,12 +41,29 @@ TestDatabase::~TestDatabase() {
 }
 
 QString TestDatabase::connectionString() const {
+    // QUIREL_TEST_ODBC=1: the database is reached through the SQLite ODBC driver, the path
+    // a server connection takes.
+    if (qEnvironmentVariableIntValue("QUIREL_TEST_ODBC") == 1) return odbcConnectionString();
     return QStringLiteral("Provider=SQLite;Data Source=") + path();
+}
+
+QString TestDatabase::odbcConnectionString() const {
+    // The compatibility functions come with it as an extension of the driver's engine.
+    return QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=") + path() +
+           QStringLiteral(";Timeout=30000;LoadExt=" QUIREL_BINARY_DIR "/libquirel_sqlite.so");
 }
 
 std::unique_ptr<TConnection> TestDatabase::openSecond(const QString& name) const {
     auto c = std::make_unique<TConnection>(name);
     c->setConnectionString(connectionString());
+    c->open();
+    return c;
+}
+
+std::unique_ptr<TConnection> TestDatabase::openOdbc(const QString& name) const {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) return nullptr;
+    auto c = std::make_unique<TConnection>(name);
+    c->setConnectionString(odbcConnectionString());
     c->open();
     return c;
 }

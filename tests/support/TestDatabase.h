@@ -17,8 +17,13 @@ public:
     QString path() const { return m_dir.filePath(QStringLiteral("quirel.db")); }
     QString folder() const { return m_dir.path(); }
     QString connectionString() const;
+    // The same file through the SQLite ODBC driver.
+    QString odbcConnectionString() const;
     // Another connection to the same file (as another station would have).
     std::unique_ptr<TConnection> openSecond(const QString& name = QStringLiteral("cnOutra")) const;
+    // Another connection to the same file through ODBC: the SQLite ODBC driver with the
+    // program's functions loaded. Null when Qt has no ODBC driver.
+    std::unique_ptr<TConnection> openOdbc(const QString& name = QStringLiteral("cnOdbc")) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,8 +1,33 @@
+#include "Lib/Db/Connection.h"
+#include "Lib/Db/DialectCode.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
+
+namespace {
+
+// QUIREL_TEST_STATEMENTS=<file>: the statements built for SQL Server's dialect, rehearsed on
+// the embedded database, are appended to the file (each ends with a NUL) for the T-SQL lint.
+void recordServerStatements() {
+    const QString path = qEnvironmentVariable("QUIREL_TEST_STATEMENTS");
+    if (path.isEmpty()) return;
+    TConnection::RehearseDialect(dlSqlServer);
+    static QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) qFatal("sem %s", qPrintable(path));
+    TConnection::SetStatementRecorder([](const TConnection& c, const QString& statement) {
+        if (c.dialect() != dlSqlServer) return;
+        file.write(statement.toUtf8());
+        file.write(QByteArray(1, '\0'));
+        file.flush();
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    recordServerStatements();
     return RUN_ALL_TESTS();
 }

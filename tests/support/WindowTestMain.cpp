@@ -1,5 +1,7 @@
 // The service's tests drive windows: they need a QApplication, on the offscreen platform
 // unless another one is asked for, and never the user's own settings folders.
+#include "Lib/Forms/WidgetUserInterface.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quirel"));
+    InstallQtTranslations(); // as the program does: Qt's own texts in Portuguese
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

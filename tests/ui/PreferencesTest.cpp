@@ -138,7 +138,8 @@ TEST_F(PreferencesTest, PlacementAndColumnWidthsSurviveARestart) {
     EXPECT_TRUE(bytes.contains("[_fmPRQuirel]\r\n")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("\r\nWindow=0,40,50,700,320\r\n")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("\r\nlvPedidosPre\xe7o Total=99\r\n")) << bytes.constData();
-    EXPECT_TRUE(bytes.contains("\r\nlvPedidosProduto=190\r\n")) << bytes.constData();
+    // The product column takes the free width: its stored width is the one it had.
+    EXPECT_TRUE(bytes.contains("\r\nlvPedidosProduto=")) << bytes.constData();
 
     window = createWindow();
     EXPECT_EQ(window->lvPedidos->columnWidth(1), 81);
@@ -147,6 +148,11 @@ TEST_F(PreferencesTest, PlacementAndColumnWidthsSurviveARestart) {
     EXPECT_TRUE(window->fm()->PositionLoaded());
     EXPECT_EQ(window->pos(), QPoint(40, 50));
     EXPECT_EQ(window->size(), QSize(700, 320));
+    const QTreeWidget* list = window->lvPedidos;
+    int others = 0;
+    for (int i = 1; i < list->columnCount(); ++i)
+        others += list->columnWidth(i);
+    EXPECT_EQ(list->columnWidth(0) + others, list->viewport()->width());
 
     // Maximised, the value is the state alone.
     window->showMaximized();

@@ -9,6 +9,7 @@
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolBar>
@@ -207,4 +208,51 @@ TEST_F(ServiceWindowTest, ListLinesCarryImageTextsAndNumber) {
     EXPECT_EQ(item->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(lv->headerItem()->text(4), QStringLiteral("Preço Total"));
     EXPECT_EQ(lv->columnWidth(0), 190);
+}
+
+TEST_F(ServiceWindowTest, WithoutANotificationAreaTheWindowShowsAndClosingMinimizesIt) {
+    window = createWindow();
+    window->SemAreaDeNotificacao();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->tray->isVisible());
+    EXPECT_EQ(window->meAbrirOQuirel->text(), QStringLiteral("Fechar o Quirel"));
+    servico->Tick();
+    EXPECT_FALSE(window->close());
+    // Still within reach on the task bar, and still importing.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(servico->Running());
+}
+
+TEST_F(ServiceWindowTest, TitleAndTipSayTheVersionAndStateAndTheStoppedListStaysReadable) {
+    window = createWindow();
+    const QString title = UserInterface::ApplicationTitle();
+    EXPECT_TRUE(title.endsWith(QStringLiteral(" ") + QStringLiteral(QUIREL_VERSION)))
+        << title.toStdString();
+    ASSERT_TRUE(waitFor([&] { return servico->Running(); }, 3000));
+    EXPECT_EQ(window->windowTitle(), title + QStringLiteral(" - serviço em execução"));
+    EXPECT_EQ(window->tray->toolTip(), title + QStringLiteral("\nServiço em execução."));
+
+    window->acParar->trigger();
+    EXPECT_EQ(window->windowTitle(), title + QStringLiteral(" - serviço parado"));
+    EXPECT_EQ(window->tray->toolTip(), title + QStringLiteral("\nServiço parado."));
+    const QPalette stopped = window->lvPedidos->palette();
+    EXPECT_EQ(stopped.color(QPalette::Base), kMaroon);
+    // Light text on the dark red.
+    EXPECT_GT(stopped.color(QPalette::Text).lightness() - stopped.color(QPalette::Base).lightness(),
+              150);
+}
+
+TEST_F(ServiceWindowTest, TheProductTakesTheFreeWidthAndALongTextShowsWholeInItsTip) {
+    window = createWindow();
+    window->meAbrirOQuirelClick();
+    const QString longText =
+        QStringLiteral("120 BATATA FRITA (") + QString(80, QLatin1Char('x')) + QStringLiteral(")");
+    window->AddLine(9, longText,
+                    {QStringLiteral("15,00"), QStringLiteral("1"), QStringLiteral("UN"),
+                     QStringLiteral("15,00")},
+                    1);
+    const QTreeWidgetItem* item = window->lvPedidos->topLevelItem(0);
+    EXPECT_EQ(item->toolTip(0), longText);
+    EXPECT_EQ(window->lvPedidos->header()->sectionResizeMode(0), QHeaderView::Stretch);
 }
