@@ -4,6 +4,8 @@
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
+#include "Lib/Db/Table.h"
+#include "Lib/FieldRules.h"
 #include "Lib/LiveSessions.h"
 #include "Lib/Schema.h"
 #include "Lib/Seguranca.h"
@@ -514,6 +516,7 @@ bool T_dm::IsConnectionAlive(qint64 connectionID) {
 
 void T_dm::DataSetSets(const QString& ownerName, const std::vector<TQuery*>& dataSets) {
     for (TQuery* d : dataSets) {
+        if (auto* table = dynamic_cast<TTable*>(d)) InstallFieldRules(*table);
         if (!d || d->active()) continue;
         if (d->ownerName.isEmpty()) d->ownerName = ownerName;
         const QString& cs = d->connectionString;

@@ -44,7 +44,8 @@ public:
     int ServerMajorVersion();
     QString LiveConnectionsQuery();
     bool IsConnectionAlive(qint64 connectionID);
-    // Binds every inactive dataset of a component to its connection.
+    // Binds every inactive dataset of a component to its connection and gives the fields
+    // of the editable ones the input rules.
     void DataSetSets(const QString& ownerName, const std::vector<TQuery*>& dataSets);
     QString ODBCTempConnectionString() const;
     virtual TConnection& GetServidorConexao() { return cnDefault; }

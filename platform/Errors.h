@@ -34,6 +34,13 @@ public:
     using EError::EError;
 };
 
+// A statement the database refused because it would break a unique index, a key or a
+// required value (the text is the engine's).
+class EIntegrityViolation : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Ends the program at once (a fatal start-up error with halt).
 class EHalt : public EAbort {};
 

@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <string>
+#include <vector>
 
 namespace {
 // The currency decimals of the system's monetary settings (2 when they say nothing).
@@ -22,6 +23,15 @@ int systemCurrencyDecimals() {
 }
 } // namespace
 
+const QLocale& RegionalLocale() {
+    static const QLocale locale = [] {
+        QLocale l(QLocale::Portuguese, QLocale::Brazil);
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+
 const TFormatSettings& DefaultFormatSettings() {
     static const TFormatSettings settings = [] {
         TFormatSettings s;
@@ -33,15 +43,18 @@ const TFormatSettings& DefaultFormatSettings() {
 
 namespace {
 
-// One section of a number format: the text around its digits and how many digits it shows.
+// One section of a number format: the text around its digits, the text standing between
+// its integer digits ("000"."000"-"00"), and how many digits it shows.
 struct Section {
     QString prefix;
     QString suffix;
     int integerZeros = 0;
+    int integerPlaces = 0; // "0" and "#" before the decimal point
     int decimalZeros = 0;
     int decimalHashes = 0;
     bool thousands = false;
     bool hasDigits = false;
+    std::vector<std::pair<int, QString>> inner; // integer places to its left, text
 };
 
 bool isPlaceholder(QChar c) {
@@ -54,6 +67,7 @@ Section parseSection(const QString& text) {
     bool afterPoint = false;
     bool inDigits = false;
     bool digitsDone = false;
+    QString pending; // text met among the digits: inner when more integer digits follow
     QChar quote;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -61,18 +75,26 @@ Section parseSection(const QString& text) {
             if (c == quote)
                 quote = QChar();
             else
-                (digitsDone || inDigits ? s.suffix : s.prefix) += c;
+                (inDigits ? pending : digitsDone ? s.suffix : s.prefix) += c;
             continue;
         }
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             quote = c;
-            if (inDigits) {
-                inDigits = false;
-                digitsDone = true;
-            }
             continue;
         }
         if (!digitsDone && isPlaceholder(c)) {
+            if (!pending.isEmpty()) {
+                if (afterPoint) {
+                    s.suffix += pending;
+                    pending.clear();
+                    inDigits = false;
+                    digitsDone = true;
+                    s.suffix += c;
+                    continue;
+                }
+                s.inner.emplace_back(s.integerPlaces, pending);
+                pending.clear();
+            }
             inDigits = true;
             if (c == QLatin1Char('.'))
                 afterPoint = true;
@@ -82,17 +104,20 @@ Section parseSection(const QString& text) {
                 s.hasDigits = true;
                 if (afterPoint)
                     (c == QLatin1Char('0') ? s.decimalZeros : s.decimalHashes) += 1;
-                else if (c == QLatin1Char('0'))
-                    ++s.integerZeros;
+                else {
+                    ++s.integerPlaces;
+                    if (c == QLatin1Char('0')) ++s.integerZeros;
+                }
             }
             continue;
         }
         if (inDigits) {
-            inDigits = false;
-            digitsDone = true;
+            pending += c;
+            continue;
         }
         (digitsDone ? s.suffix : s.prefix) += c;
     }
+    s.suffix.prepend(pending);
     return s;
 }
 
@@ -148,8 +173,16 @@ QString formatSection(const Section& s, double magnitude, const TFormatSettings&
     out.reserve(s.prefix.size() + qsizetype(integer.size() * 4 / 3 + fraction.size()) + 2 +
                 s.suffix.size());
     out += s.prefix;
+    // Text between the integer digits stands where its places put it, counted from the
+    // right, when digits stand to its left.
+    auto inner = s.inner.begin();
     for (size_t i = 0; i < integer.size(); ++i) {
-        if (s.thousands && i > 0 && (integer.size() - i) % 3 == 0)
+        const int right = int(integer.size() - i); // digits from here to the point
+        while (inner != s.inner.end() && s.integerPlaces - inner->first >= right) {
+            if (i > 0 && s.integerPlaces - inner->first == right) out += inner->second;
+            ++inner;
+        }
+        if (s.thousands && s.inner.empty() && i > 0 && (integer.size() - i) % 3 == 0)
             out += settings.thousandSeparator;
         out += QLatin1Char(integer[i]);
     }

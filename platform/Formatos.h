@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 #include <QVariantList>
 
@@ -12,6 +13,11 @@ struct TFormatSettings {
     QChar decimalSeparator = QLatin1Char(',');
     int currencyDecimals = 2;
 };
+
+// The locale numbers and dates are typed and shown in (the shop's regional settings):
+// Brazilian Portuguese, whose numbers read without group separators ("1.500,50" is not a
+// number). Never the process-wide locale.
+const QLocale& RegionalLocale();
 
 // Brazilian separators ("1.234,56") and the currency decimals of the system's monetary
 // settings; every rounding to currency decimals uses these.

@@ -54,42 +54,6 @@ constexpr TTipoDeHistorico kTiposDeHistorico[] = {
     {200, "Cotação"},
 };
 
-// The characters of a QLineEdit input mask that stand for an input position.
-bool isQtInputPosition(QChar c) {
-    return QStringLiteral("AaNnXx90Dd#HhBb").contains(c);
-}
-
-// Characters with a meaning of their own in a QLineEdit input mask.
-bool isQtMaskCharacter(QChar c) {
-    return isQtInputPosition(c) || QStringLiteral("><![]{}\\;").contains(c);
-}
-
-// The QLineEdit mask character of a form library mask character; null for a literal.
-QChar qtMaskCharacter(QChar c) {
-    switch (c.unicode()) {
-    case 'L':
-        return QLatin1Char('A'); // letter, required
-    case 'l':
-        return QLatin1Char('a'); // letter, optional
-    case 'A':
-        return QLatin1Char('N'); // letter or digit, required
-    case 'a':
-        return QLatin1Char('n');
-    case 'C':
-        return QLatin1Char('X'); // any character, required
-    case 'c':
-        return QLatin1Char('x');
-    case '0':
-        return QLatin1Char('9'); // digit, required
-    case '9':
-        return QLatin1Char('0'); // digit, optional
-    case '#':
-        return QLatin1Char('#'); // digit or sign, optional
-    default:
-        return QChar();
-    }
-}
-
 } // namespace
 
 // ---- Modalities ---------------------------------------------------------------------------
@@ -158,68 +122,4 @@ QString HistoricoNoNivel(const QString& codigo, const QString& formato, int nive
     if (nivel < 1) return QString();
     if (nivel > niveis.size()) return codigo;
     return codigo.left(niveis.at(nivel - 1));
-}
-
-// ---- Edit masks ------------------------------------------------------------------------------
-
-TQtInputMask QtInputMask(const QString& formMask) {
-    TQtInputMask result;
-    QString mask;
-    int i = 0;
-    for (; i < formMask.size() && formMask.at(i) != QLatin1Char(';'); ++i) {
-        const QChar c = formMask.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < formMask.size()) {
-            mask += QLatin1Char('\\') + formMask.at(++i);
-        } else if (const QChar q = qtMaskCharacter(c); !q.isNull()) {
-            mask += q;
-        } else if (c == QLatin1Char('<') && formMask.mid(i, 2) == QLatin1String("<>")) {
-            mask += QLatin1Char('!'); // case conversion off
-            ++i;
-        } else if (c == QLatin1Char('>') || c == QLatin1Char('<')) {
-            mask += c;
-        } else if (c == QLatin1Char('!')) {
-            // Trimming of leading blanks: the line edit has no such option.
-        } else if (c == QLatin1Char('_')) {
-            mask += QLatin1Char(' ');
-        } else {
-            mask += isQtMaskCharacter(c) ? QLatin1Char('\\') + c : QString(c);
-        }
-    }
-    const QStringList options = formMask.mid(i + 1).split(QLatin1Char(';'));
-    QChar blank = QLatin1Char('_');
-    if (i < formMask.size()) {
-        result.saveLiterals = options.value(0) != QLatin1String("0");
-        if (options.size() > 1 && !options.at(1).isEmpty()) blank = options.at(1).at(0);
-    }
-    result.inputMask = mask + QLatin1Char(';') + blank;
-    return result;
-}
-
-QString RemoveMaskLiterals(const QString& text, const QString& inputMask) {
-    const int separator = [&] {
-        for (int i = 0; i < inputMask.size(); ++i) {
-            if (inputMask.at(i) == QLatin1Char('\\'))
-                ++i;
-            else if (inputMask.at(i) == QLatin1Char(';'))
-                return i;
-        }
-        return int(inputMask.size());
-    }();
-    const QChar blank =
-        separator + 1 < inputMask.size() ? inputMask.at(separator + 1) : QLatin1Char(' ');
-    QString result;
-    int position = 0;
-    for (int i = 0; i < separator && position < text.size(); ++i) {
-        const QChar m = inputMask.at(i);
-        if (m == QLatin1Char('<') || m == QLatin1Char('>') || m == QLatin1Char('!')) continue;
-        if (m == QLatin1Char('\\')) {
-            ++i; // an escaped literal
-            ++position;
-            continue;
-        }
-        const QChar c = text.at(position++);
-        if (!isQtInputPosition(m)) continue; // a plain literal
-        if (c != blank) result += c;
-    }
-    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lib/FormRules.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 
@@ -60,17 +61,6 @@ QString MascaraDeHistorico(const QString& formato);
 QList<int> NiveisDeHistorico(const QString& formato);
 // The code cut to a level (1 = the first) of the layout; the code itself past the last.
 QString HistoricoNoNivel(const QString& codigo, const QString& formato, int nivel);
-
-// A form library edit mask ("mask;saveLiterals;blank") translated to a QLineEdit input mask
-// ("mask;blank"); Qt's line edit always returns the literals, so saveLiterals says whether
-// the saved text keeps them (see RemoveMaskLiterals).
-struct TQtInputMask {
-    QString inputMask;
-    bool saveLiterals = true;
-};
-TQtInputMask QtInputMask(const QString& formMask);
-// The text of a line edit with the Qt input mask, without the mask's literal characters.
-QString RemoveMaskLiterals(const QString& text, const QString& inputMask);
 
 // ---- Records ------------------------------------------------------------------------------
 

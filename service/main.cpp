@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -112,24 +111,6 @@ bool hasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// A few lines as the import lists its orders, for a picture of the window.
-void fillSampleLines(TListaPedidos& list) {
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const auto money = [&](double v) { return br.toString(v, 'f', 2); };
-    list.AddLine(8, QStringLiteral("Atendimento 12 - venda 1041 - pedido 5203"), {}, 0);
-    list.AddLine(9, QStringLiteral("014 PICANHA NA CHAPA (ao ponto)"),
-                 {money(89.9), QStringLiteral("1"), QStringLiteral("UN"), money(89.9)}, 1);
-    list.AddLine(9, QStringLiteral("001 REFRIGERANTE LATA"),
-                 {money(6), QStringLiteral("3"), QStringLiteral("UN"), money(18)}, 2);
-    list.AddLine(9, QStringLiteral("102 CHOPE CLARO 300 ML"),
-                 {money(9.5), QStringLiteral("2"), QStringLiteral("UN"), money(19)}, 3);
-    list.AddLine(8, QStringLiteral("Atendimento 7 - venda 1042 - pedido 5204"), {}, 0);
-    list.AddLine(9, QStringLiteral("033 FILÉ DE TILÁPIA"),
-                 {money(79), br.toString(0.35, 'f', 3), QStringLiteral("KG"), money(27.65)}, 4);
-    list.AddLine(9, QStringLiteral("051 ARROZ BRANCO (sem sal)"),
-                 {money(12), QStringLiteral("1"), QStringLiteral("UN"), money(12)}, 5);
-}
-
 // Renders the service window, running, with a few list lines, to a PNG file.
 int renderScreenshot(TServicoPedidos& servico, const QString& path) {
     QTemporaryDir preferences; // the user's preferences stay as they are
@@ -140,7 +121,7 @@ int renderScreenshot(TServicoPedidos& servico, const QString& path) {
     SetPreferencesPlace(place);
     T_fmPRQuirel window(servico);
     servico.Iniciar();
-    fillSampleLines(window);
+    AddSampleLines(window);
     window.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

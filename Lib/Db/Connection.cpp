@@ -207,6 +207,15 @@ QString engineError(const QSqlError& e) {
     return text;
 }
 
+// SQL Server's numbers for a duplicate key (2627, 2601), a broken reference (547) and a
+// missing required value (515).
+bool integrityError(const QSqlError& e) {
+    for (const QString& code : e.nativeErrorCode().split(QLatin1Char(';')))
+        if (const int n = code.trimmed().toInt(); n == 2627 || n == 2601 || n == 547 || n == 515)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TFieldType FieldTypeOfMetaType(int id) {
@@ -954,7 +963,9 @@ void TStatement::run(const QVariantList& values) {
             q.bindValue(i, bound[i]);
         if (!q.exec()) {
             const QString error = engineError(q.lastError());
+            const bool integrity = integrityError(q.lastError());
             q.finish();
+            if (integrity) throw EIntegrityViolation(error);
             throw EDatabaseError(error);
         }
         bool rows = false;

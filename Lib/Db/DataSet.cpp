@@ -21,16 +21,48 @@ bool TField::isNull() const {
     return value().isNull();
 }
 QString TField::asString() const {
-    const QVariant v = value();
-    if (v.isNull()) return QString();
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    return StringOf(value());
 }
 int TField::asInteger() const {
     return int(asInt64());
 }
 qint64 TField::asInt64() const {
-    const QVariant v = value();
+    return Int64Of(value());
+}
+double TField::asFloat() const {
+    return value().toDouble();
+}
+Currency TField::asCurrency() const {
+    return Currency::fromVariant(value());
+}
+bool TField::asBoolean() const {
+    return BooleanOf(value());
+}
+TDateTime TField::asDateTime() const {
+    return DateTimeOf(value());
+}
+
+bool IsNumericVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString StringOf(const QVariant& v) {
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 Int64Of(const QVariant& v) {
     if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
     if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
     if (v.typeId() == QMetaType::QString) {
@@ -40,22 +72,16 @@ qint64 TField::asInt64() const {
     }
     return v.toLongLong();
 }
-double TField::asFloat() const {
-    return value().toDouble();
-}
-Currency TField::asCurrency() const {
-    return Currency::fromVariant(value());
-}
-bool TField::asBoolean() const {
-    const QVariant v = value();
+
+bool BooleanOf(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
         return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.toLongLong() != 0;
     }
     return v.toLongLong() != 0 || v.toBool();
 }
-TDateTime TField::asDateTime() const {
-    const QVariant v = value();
+
+TDateTime DateTimeOf(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QDateTime:
         return TDateTime::fromQDateTime(v.toDateTime());
@@ -171,6 +197,38 @@ QVariantList TDataSet::rowValues() const {
     return row < 0 ? QVariantList() : m_rows[row];
 }
 
+QVariant TDataSet::valueAt(int recNo, int field) const {
+    if (recNo < 0 || recNo >= recordCount() || field < 0 || field >= fieldCount())
+        return QVariant();
+    const QVariantList& r = m_rows[m_visible[recNo]];
+    return field < r.size() ? r[field] : QVariant();
+}
+
+void TDataSet::setCurrentValue(int field, const QVariant& value) {
+    const int row = rowIndex();
+    if (row < 0 || field < 0 || field >= fieldCount()) return;
+    QVariantList& r = m_rows[row];
+    while (r.size() <= field)
+        r.append(QVariant());
+    r[field] = value;
+}
+
+void TDataSet::appendRecord(QVariantList row) {
+    m_rows.push_back(std::move(row));
+    m_visible.push_back(int(m_rows.size()) - 1);
+    m_recNo = int(m_visible.size()) - 1;
+}
+
+void TDataSet::removeCurrentRecord() {
+    const int row = rowIndex();
+    if (row < 0) return;
+    m_rows.erase(m_rows.begin() + row);
+    m_visible.erase(m_visible.begin() + m_recNo);
+    for (int& v : m_visible)
+        if (v > row) --v;
+    if (m_recNo >= int(m_visible.size()) && m_recNo > 0) m_recNo = int(m_visible.size()) - 1;
+}
+
 void TDataSet::setFilter(std::function<bool(const TDataSet&)> predicate) {
     m_filter = std::move(predicate);
     rebuildView();
@@ -199,20 +257,7 @@ int compareValues(const QVariant& a, const QVariant& b) {
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
         return QString::compare(*static_cast<const QString*>(a.constData()),
                                 *static_cast<const QString*>(b.constData()), Qt::CaseInsensitive);
-    const auto numeric = [](const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (numeric(a) && numeric(b)) {
+    if (IsNumericVariant(a) && IsNumericVariant(b)) {
         if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double) {
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);

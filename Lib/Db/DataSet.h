@@ -21,6 +21,14 @@ struct TFieldDef {
 
 class TDataSet;
 
+// A value that is a number (integers, doubles, booleans).
+bool IsNumericVariant(const QVariant& value);
+// Reads of a database value as the fields give them (a NULL reads as 0, empty or false).
+QString StringOf(const QVariant& value);
+qint64 Int64Of(const QVariant& value);
+bool BooleanOf(const QVariant& value);
+TDateTime DateTimeOf(const QVariant& value);
+
 // The fields of a result and their index by name; results of one statement share it.
 struct TFieldLayout {
     explicit TFieldLayout(std::vector<TFieldDef> defs);
@@ -94,6 +102,14 @@ public:
     QVariant value(int field) const;
     QVariant value(const QString& name) const;
     QVariantList rowValues() const;
+    // The value of a field of a visible record, without moving to it.
+    QVariant valueAt(int recNo, int field) const;
+
+    // Editing (the editable datasets): a value of the current record, a new record after
+    // the visible ones (made current), and the removal of the current record.
+    void setCurrentValue(int field, const QVariant& value);
+    void appendRecord(QVariantList row);
+    void removeCurrentRecord();
 
     // Keeps only the records for which the predicate (reading the current record) holds.
     void setFilter(std::function<bool(const TDataSet&)> predicate);

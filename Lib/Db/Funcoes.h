@@ -109,6 +109,14 @@ void CloseConnection(TConnection& connection);
 void BeginWait();
 void EndWait();
 int WaitDepth();
+// The hourglass for the life of a scope.
+class TWaitCursor {
+public:
+    TWaitCursor() { BeginWait(); }
+    ~TWaitCursor() { EndWait(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 // ---- Schema probes ----------------------------------------------------------------------
 

@@ -24,10 +24,11 @@ public:
     // Values of the parameters, one per distinct name in order.
     QVariantList params;
 
-    void open();
-    void close();
+    // The editable datasets take part in opening and closing (fields, states, events).
+    virtual void open();
+    virtual void close();
     // Runs the statement again with the current parameters, keeping it prepared.
-    void requery();
+    virtual void requery();
     int rowsAffected() const { return m_rowsAffected; }
 
 private:

@@ -114,7 +114,9 @@ void TSqliteStatement::finalize() {
 
 void TSqliteStatement::fail() {
     const QString text = SqliteErrorText(m_handle);
+    const bool constraint = (sqlite3_errcode(m_handle) & 0xff) == SQLITE_CONSTRAINT;
     if (m_statement) sqlite3_reset(m_statement);
+    if (constraint) throw EIntegrityViolation(text);
     throw EDatabaseError(text);
 }
 

@@ -5,11 +5,20 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDialog;
+class QLabel;
+class QStyleOptionViewItem;
+class TDBGrid;
+class TDataField;
+class TDataSource;
+class TQuery;
+class TTable;
 class QEvent;
 class QIcon;
 class QKeyEvent;
@@ -63,8 +72,11 @@ public:
     bool OkPressed = false;
     // Fired once, by the form setup after the first show, while the main window is visible.
     std::function<void()> OnFormSetup;
-    // Consulted by the control access rule; setting handled skips the rule for a control.
-    std::function<void(QWidget* control, bool& handled)> OnSetCtrlProp;
+    // Consulted by the control enabling rule with the control's field (or null); setting
+    // handled skips the rule for that control.
+    std::function<void(QWidget* control, TDataField* field, bool& handled)> OnSetCtrlProp;
+    // Sees a key before the base handling of the form; true consumes it.
+    std::function<bool(QKeyEvent* event)> OnKeyDown;
 
     // Values stored under the form's name (section) by identifier or control name.
     QString ReadConfig(const QString& ident, const QString& defaultValue) const;
@@ -83,11 +95,43 @@ public:
     void LoadListView(QTreeWidget* list) const;
     void SaveListView(QTreeWidget* list);
 
+    // Field values of the controls under their names: restored for the controls bound to
+    // a field; stored for those and for plain edits, combo boxes, date edits and radio
+    // buttons.
+    void ReadConfig(const QList<QWidget*>& controls);
+    void WriteConfig(const QList<QWidget*>& controls);
+
+    // The columns of a data grid, in a file of the temporary folder ("~qv.form.grid.tmp");
+    // a grid left with one column or none takes its default columns.
+    void LoadColumns(TDBGrid* grid);
+    void SaveColumns(TDBGrid* grid) const;
+
     // Enables the controls by the access rule and gives them the look of their access.
     void CtrlAccess(const QList<QWidget*>& controls, bool access, int options = 0);
     void CtrlReadAccess(const QList<QWidget*>& controls, bool access, int options = 0) {
         CtrlAccess(controls, access, options | coReadOnly);
     }
+    // The enabling rule of one control: the form's handler decides, or the control is
+    // enabled unless its tag is -1 or has the bit 4, or its field cannot be written. False
+    // for a control of an internal calculation or aggregate (left as it is).
+    bool ApplyEnablingRule(QWidget* control);
+
+    // The session binds the window's datasets to their connections and gives their fields
+    // the input rules.
+    void BindDataSets(const std::vector<TQuery*>& dataSets);
+    // Opens (counted) the datasets the window's controls and data sources use: the lists of
+    // the lookup combo boxes, the grids' data, then every data source of the window; a
+    // source whose tag has the bit 1 is left to its owner. The free-text combo boxes get
+    // their items. FormShow runs it once; the record windows run it before their work.
+    void OpenFormDataSets();
+    // Closes what OpenFormDataSets opened, and stores the items typed into free-text combo
+    // boxes.
+    void FormCloseDataSets();
+
+    // The checks of a control being left: what was typed goes into its field, a free-text
+    // combo box keeps a new text, and a code typed for a lookup list must be in it. False,
+    // with the focus on the control (or on the lookup), when a check refused.
+    bool ExitControl(QWidget* control);
 
     // The form setup (once per form); the main window sends it again after it has shown a
     // child window with its drawing frozen.
@@ -106,8 +150,13 @@ private:
     void storeGrids();
     QString gridSection(const QTableView* view) const;
     bool keyPress(QWidget* receiver, QKeyEvent* event);
+    bool dataKeyPress(QWidget* receiver, QKeyEvent* event);
     bool advanceFocus(QWidget* from, bool backwards);
     bool translateTyping(QWidget* receiver, QKeyEvent* event);
+    bool lookupExitChecks(QWidget* control);
+    void fillComboBoxes();
+    void storeComboBoxes();
+    void focusChanged(QWidget* old, QWidget* now);
 
     QWidget* m_form;
     QString m_formName;
@@ -119,6 +168,10 @@ private:
     bool m_setupHandled = false;
     bool m_shown = false;
     bool m_destroyed = false;
+    bool m_inExit = false;
+    QWidget* m_exitDone = nullptr; // left by the form's own focus advance, checks run
+    struct Opened;
+    std::vector<Opened> m_opened;
 };
 
 // The program's main window (the main-window base registers itself), or null.
@@ -126,6 +179,37 @@ QWidget* MainForm();
 void SetMainForm(QWidget* window);
 // The base behaviour a window took on, or null.
 T_fm* FormOf(QWidget* window);
+
+// The field a data-aware control is bound to, or null.
+TDataField* GetControlField(QWidget* control);
+// The control inside container bound to that field of the dataset (depth first), or null.
+QWidget* FindFieldControl(QWidget* container, const TTable* dataSet, const QString& fieldName,
+                          bool onlyLookupCombos = false);
+// Focuses the field's control (found in the window its dataset belongs to, else asked of
+// the field) and raises the message.
+[[noreturn]] void RaiseFieldError(TDataField& field, const QString& message);
+// The first data field that is required and empty: its control is focused and "O campo
+// 'X' deve ser preenchido" is raised.
+void CheckRequiredFields(QWidget* form, TTable& dataSet);
+// The input controls inside a container, depth first (containers and labels are walked
+// through, not taken).
+QList<QWidget*> ControlsOf(QWidget* container);
+// Applies a rule to every input control inside the container.
+void ApplyPanelRules(QWidget* container, const std::function<void(QWidget*)>& rule);
+// Sets the label's font face when that face is installed.
+void SetLabelFont(QLabel* label, const QString& face);
+// How a data grid paints a cell: a selected row in the highlight colours, the others with
+// the grid's font on the grid's colour (odd record numbers) or the scroll-bar colour.
+void DefaultDrawing(const TDBGrid* grid, QStyleOptionViewItem& option, int recordNumber,
+                    bool changeFontColor = true, bool changeBrushColor = true);
+
+// Disables the application's other windows that are shown (while a wait or progress
+// window is up); EnableWindows gives back what was taken.
+QList<QPointer<QWidget>> DisableOtherWindows(const QWidget* except = nullptr);
+void EnableWindows(QList<QPointer<QWidget>>& windows);
+// Places a small window below a reference window (the main window: at its bottom inside
+// it), centred on the screen and kept above the screen's bottom.
+void PlaceBelow(QWidget* window, QWidget* reference);
 
 // Brings the control into view (its tab pages, its scroll areas), focuses it and, with a
 // message, raises it.

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,19 +23,6 @@ WaitState& state() {
     static WaitState s;
     return s;
 }
-
-// Below the main window when it is active, else below the active window, centred.
-void place(QWidget* w) {
-    QWidget* active = QApplication::activeWindow();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!active || !screen) return;
-    const QRect s = screen->availableGeometry();
-    const int left = s.left() + (s.width() - w->width()) / 2;
-    const QRect a = active->frameGeometry();
-    const int top = active == MainForm() ? a.bottom() - w->height() - 16
-                                         : std::min(a.bottom() + 8, s.bottom() - w->height() - 32);
-    w->move(left, top);
-}
 } // namespace
 
 T_fmAguarde::T_fmAguarde()
@@ -49,18 +35,40 @@ T_fmAguarde::T_fmAguarde()
     QFont f = font();
     f.setPointSizeF(f.pointSizeF() + 2);
     setFont(f);
-    lbTitulo = new QLabel(this);
+    // A header with a light gradient holding the title, over a white panel with the message.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("pnCabecalho"));
+    header->setFixedHeight(56);
+    AddGradientBackground(header, QColor(120, 160, 210));
+    lbTitulo = new QLabel(header);
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     QFont bold = f;
     bold.setBold(true);
     lbTitulo->setFont(bold);
-    lbMensagem = new QLabel(this);
+    lbTitulo->setWordWrap(true);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(14, 8, 14, 8);
+    headerLayout->addWidget(lbTitulo);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnMensagem"));
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    panel->setAutoFillBackground(true);
+    lbMensagem = new QLabel(panel);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
     lbMensagem->setWordWrap(true);
+    lbMensagem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(14, 14, 14, 14);
+    panelLayout->addWidget(lbMensagem);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lbTitulo);
-    layout->addWidget(lbMensagem, 1);
-    place(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(panel, 1);
+    // Below the main window when it is active, else below the active window, centred.
+    PlaceBelow(this, QApplication::activeWindow());
 }
 
 T_fmAguarde::~T_fmAguarde() {
@@ -95,11 +103,7 @@ void UpdateWaitWindow(const QString& animation, const QString& title, const QStr
     s.animation = animation;
     s.title = title;
     if (!s.window) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isEnabled()) {
-                w->setEnabled(false);
-                s.disabled << w;
-            }
+        s.disabled = DisableOtherWindows();
         s.window = new T_fmAguarde;
     }
     s.window->show();
@@ -113,9 +117,7 @@ void EndWaitWindow() {
     EndWait();
     WaitState& s = state();
     if (--s.depth > 0) return;
-    for (const QPointer<QWidget>& w : s.disabled)
-        if (w) w->setEnabled(true);
-    s.disabled.clear();
+    EnableWindows(s.disabled);
     delete s.window.data();
     s.animation.clear();
     s.title.clear();

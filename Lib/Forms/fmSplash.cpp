@@ -29,6 +29,9 @@ T_fmSplash::T_fmSplash() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Splash
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(250, 250, 252));
+    // The window is disabled (no click reaches it); its texts keep their colour.
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::WindowText, QColor(20, 45, 90));
     setPalette(p);
     AddGradientBackground(this, QColor(30, 90, 160));
 
@@ -40,6 +43,7 @@ T_fmSplash::T_fmSplash() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Splash
     title.setPixelSize(33);
     title.setBold(true);
     lbSistema->setFont(title);
+    SetLabelFont(lbSistema, QStringLiteral("Eras Demi ITC"));
     lbMensagem = new QLabel(QStringLiteral("Conectando..."), this);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
     lbMensagem->setWordWrap(true);

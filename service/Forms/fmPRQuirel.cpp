@@ -287,3 +287,20 @@ void T_fmPRQuirel::FormClose() {
     m_servico.Close();
     T_fmPR::FormClose();
 }
+
+void AddSampleLines(TListaPedidos& list) {
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const auto money = [&](double v) { return br.toString(v, 'f', 2); };
+    list.AddLine(8, QStringLiteral("Atendimento 12 - venda 1041 - pedido 5203"), {}, 0);
+    list.AddLine(9, QStringLiteral("014 PICANHA NA CHAPA (ao ponto)"),
+                 {money(89.9), QStringLiteral("1"), QStringLiteral("UN"), money(89.9)}, 1);
+    list.AddLine(9, QStringLiteral("001 REFRIGERANTE LATA"),
+                 {money(6), QStringLiteral("3"), QStringLiteral("UN"), money(18)}, 2);
+    list.AddLine(9, QStringLiteral("102 CHOPE CLARO 300 ML"),
+                 {money(9.5), QStringLiteral("2"), QStringLiteral("UN"), money(19)}, 3);
+    list.AddLine(8, QStringLiteral("Atendimento 7 - venda 1042 - pedido 5204"), {}, 0);
+    list.AddLine(9, QStringLiteral("033 FILÉ DE TILÁPIA"),
+                 {money(79), br.toString(0.35, 'f', 3), QStringLiteral("KG"), money(27.65)}, 4);
+    list.AddLine(9, QStringLiteral("051 ARROZ BRANCO (sem sal)"),
+                 {money(12), QStringLiteral("1"), QStringLiteral("UN"), money(12)}, 5);
+}

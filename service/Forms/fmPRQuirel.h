@@ -70,3 +70,6 @@ private:
     TListaPedidos* m_previousList; // the service's list before this window's, given back at the end
     QActionGroup* m_startStop;
 };
+
+// A few lines as the import lists its orders, for a picture of the window.
+void AddSampleLines(TListaPedidos& list);

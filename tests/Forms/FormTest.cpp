@@ -235,7 +235,9 @@ TEST_F(FormTest, CtrlAccessEnablesByAccessAndTagAndShowsIt) {
     EXPECT_EQ(edNome->palette().color(QPalette::Base), window);
 
     // The form's rule may decide for a control.
-    fm.OnSetCtrlProp = [&](QWidget* control, bool& handled) { handled = control == edSenha; };
+    fm.OnSetCtrlProp = [&](QWidget* control, TDataField*, bool& handled) {
+        handled = control == edSenha;
+    };
     edSenha->setEnabled(true);
     fm.CtrlAccess({edSenha}, true);
     EXPECT_TRUE(edSenha->isEnabled());

@@ -33,6 +33,13 @@ TEST(FormatFloat, TheSystemsFormats) {
         {",0.00", 0.0, "0,00"},
         {"#", 0.4, ""},
         {"'R$ ',0.00", 10, "R$ 10,00"},
+        // Text between the integer digits stands at its place, counted from the right.
+        {"000\".\"000\".\"000\"-\"00", 12345678909, "123.456.789-09"},
+        {"000\".\"000\".\"000\"-\"00", 1234567890, "012.345.678-90"},
+        {"00\".\"000\".\"000\"/\"0000\"-\"00", 12345678000195, "12.345.678/0001-95"},
+        {"#\"-\"##", 5, "5"},
+        {"#\"-\"##", 1234, "12-34"},
+        {",0.00\"%\";-,0.00\"%\"", -12.5, "-12,50%"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text))

@@ -1,0 +1,229 @@
+#include "tools/Galeria.h"
+
+#include "Lib/Forms/fm.h"
+#include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmDLLookup.h"
+#include "Lib/Forms/fmProgresso.h"
+#include "Lib/Forms/fmSobre.h"
+#include "Lib/Forms/fmSplash.h"
+#include "service/Forms/fmPRQuirel.h"
+#include "tools/GaleriaExemplos.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+using Capture = std::function<void(QWidget*)>;
+
+void settle(QWidget* w) {
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A modeless window: shown, captured, closed.
+void shown(QWidget* w, const Capture& capture) {
+    w->show();
+    settle(w);
+    capture(w);
+    w->close();
+}
+
+// A modal window opened by run: captured from inside its loop, then closed with Cancel.
+void modal(const std::function<void()>& run, const Capture& capture) {
+    QTimer::singleShot(0, [capture] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        settle(w);
+        capture(w);
+        if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+    });
+    run();
+}
+
+void serviceWindow(TServicoPedidos& servico, const Capture& capture, bool running) {
+    T_fmPRQuirel window(servico);
+    servico.Iniciar();
+    if (!running) servico.Parar();
+    AddSampleLines(window);
+    shown(&window, capture);
+    servico.Parar();
+}
+
+void aboutBox(const Capture& capture, bool credits) {
+    T_fmSobre about;
+    about.show();
+    settle(&about);
+    if (credits) {
+        QWidget* panel = about.findChild<QWidget*>(QStringLiteral("pnSobre"));
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(10, 10), QPointF(10, 10),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &click);
+        settle(&about);
+    }
+    capture(&about);
+    about.close();
+}
+
+// A lookup over a table: what it returns, what it shows and under which titles.
+TLookupArgs lookupOf(const QString& table, const QString& keyField, const QString& results,
+                     const QString& shown, const QString& titles) {
+    TLookupArgs a;
+    a.table = table;
+    a.keyField = keyField;
+    a.resultFields = results;
+    a.displayFields = shown;
+    a.displayFieldNames = titles;
+    return a;
+}
+
+TLookupArgs productsLookup() {
+    TLookupArgs a =
+        lookupOf(QStringLiteral("vwProdutos"), QStringLiteral("ProdutoNome"),
+                 QStringLiteral("ProdutoID;ProdutoNome"), QStringLiteral("ProdutoNome;ProdutoID"),
+                 QStringLiteral("Produto;Código:DF=0000"));
+    a.condition = QStringLiteral("Venda = 1");
+    return a;
+}
+
+TLookupArgs sectorsLookup() {
+    TLookupArgs a = lookupOf(QStringLiteral("vwSetores"), QStringLiteral("SetorNome"),
+                             QStringLiteral("SetorID;SetorNome"),
+                             QStringLiteral("SetorNome;SetorID"), QStringLiteral("Setor;Código"));
+    a.formClass = {QStringLiteral("T_dsSetores"),
+                   [](QWidget* owner) -> T_ds* { return new T_dsSetores(owner); }};
+    return a;
+}
+
+// A list to choose from, without a search box.
+TLookupArgs areasLookup() {
+    return lookupOf(QStringLiteral("vwUnidadesAmbientes"), QString(),
+                    QStringLiteral("AmbienteID;AmbienteNome"),
+                    QStringLiteral("AmbienteNome;AmbienteID"), QStringLiteral("Ambiente;Código"));
+}
+
+void lookup(const TLookupArgs& args, const Capture& capture) {
+    QVariant result;
+    modal([&] { Lookup(args, result); }, capture);
+}
+
+// A record form of a sector in a mode, on the kitchen's row.
+void sector(const Capture& capture, TProcedimento mode) {
+    T_dsSetores form;
+    modal(
+        [&] {
+            switch (mode) {
+            case prNovo:
+                form.Registro_Novo(QStringLiteral("Ativo"), 1);
+                break;
+            case prEditar:
+                form.Registro_Editar(QStringLiteral("SetorID"), 1);
+                break;
+            case prExcluir:
+                form.Registro_Excluir(QStringLiteral("SetorID"), 2);
+                break;
+            default:
+                form.Registro_Visualizar(QStringLiteral("SetorID"), 1);
+                break;
+            }
+        },
+        capture);
+}
+
+void sectorSearch(const Capture& capture) {
+    T_dsSetores form;
+    form.fm()->OpenFormDataSets();
+    form.show();
+    settle(&form);
+    form.Registro_Localizar(QStringLiteral("SetorID"), 1);
+    form.setSearchMode(true);
+    settle(&form);
+    capture(&form);
+    form.buCancelarClick();
+    form.close();
+    form.fm()->FormCloseDataSets();
+}
+
+std::vector<TGalleryWindow> windows() {
+    return {
+        {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
+         [](TServicoPedidos& s, const Capture& c) { serviceWindow(s, c, true); }},
+        {QStringLiteral("servico-parado"), QStringLiteral("Janela do serviço, parado"),
+         [](TServicoPedidos& s, const Capture& c) { serviceWindow(s, c, false); }},
+        {QStringLiteral("splash"), QStringLiteral("Abertura do programa"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmSplash splash;
+             splash.setMessage(QStringLiteral("Conectando ao banco de dados..."));
+             shown(&splash, c);
+         }},
+        {QStringLiteral("aguarde"), QStringLiteral("Janela de espera"),
+         [](TServicoPedidos&, const Capture& c) {
+             BeginWaitWindow();
+             UpdateWaitWindow(
+                 QStringLiteral("banco"), QStringLiteral("Banco de dados ocupado"),
+                 QStringLiteral("Outro programa está gravando no banco de dados. "
+                                "Os pedidos serão importados assim que ele terminar."));
+             c(WaitWindow());
+             EndWaitWindow();
+         }},
+        {QStringLiteral("progresso"), QStringLiteral("Progresso de uma tarefa"),
+         [](TServicoPedidos&, const Capture& c) {
+             StepProgress(1, 48, QStringLiteral("Reimprimindo os pedidos pendentes..."));
+             StepProgress(12, 48, QStringLiteral("Reimprimindo os pedidos pendentes..."));
+             c(ProgressWindow());
+             CloseProgress();
+         }},
+        {QStringLiteral("progresso-duplo"), QStringLiteral("Progresso com uma etapa interna"),
+         [](TServicoPedidos&, const Capture& c) {
+             ShowProgress(nullptr, 2, 5,
+                          QStringLiteral("Tabela vwPedidosProdutos: 1.250 de 4.000 "
+                                         "linhas"),
+                          4000, 1250, QStringLiteral("Copiando as tabelas (2 de 5)..."));
+             c(ProgressWindow());
+             CloseProgress();
+         }},
+        {QStringLiteral("sobre"), QStringLiteral("Sobre o programa"),
+         [](TServicoPedidos&, const Capture& c) { aboutBox(c, false); }},
+        {QStringLiteral("sobre-creditos"), QStringLiteral("Sobre o programa, créditos"),
+         [](TServicoPedidos&, const Capture& c) { aboutBox(c, true); }},
+        {QStringLiteral("localizar"), QStringLiteral("Localizar um produto"),
+         [](TServicoPedidos&, const Capture& c) { lookup(productsLookup(), c); }},
+        {QStringLiteral("localizar-com-cadastro"),
+         QStringLiteral("Localizar um setor, com o cadastro de setores"),
+         [](TServicoPedidos&, const Capture& c) { lookup(sectorsLookup(), c); }},
+        {QStringLiteral("localizar-sem-busca"), QStringLiteral("Escolher um ambiente da lista"),
+         [](TServicoPedidos&, const Capture& c) { lookup(areasLookup(), c); }},
+        {QStringLiteral("setor-incluindo"), QStringLiteral("Setor de produção, incluindo"),
+         [](TServicoPedidos&, const Capture& c) { sector(c, prNovo); }},
+        {QStringLiteral("setor-editando"), QStringLiteral("Setor de produção, editando"),
+         [](TServicoPedidos&, const Capture& c) { sector(c, prEditar); }},
+        {QStringLiteral("setor-excluindo"), QStringLiteral("Setor de produção, excluindo"),
+         [](TServicoPedidos&, const Capture& c) { sector(c, prExcluir); }},
+        {QStringLiteral("setor-visualizando"), QStringLiteral("Setor de produção, visualizando"),
+         [](TServicoPedidos&, const Capture& c) { sector(c, prVisualizar); }},
+        {QStringLiteral("setor-localizando"),
+         QStringLiteral("Setor de produção, procurando pelo código"),
+         [](TServicoPedidos&, const Capture& c) { sectorSearch(c); }},
+        {QStringLiteral("impressora-editando"), QStringLiteral("Impressora de produção, editando"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_dsImpressoras form;
+             modal([&] { form.Registro_Editar(QStringLiteral("ImpressoraID"), 1); }, c);
+         }},
+        {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_dtPeriodo dialog;
+             modal([&] { dialog.exec(); }, c);
+         }},
+    };
+}
+
+} // namespace
+
+const std::vector<TGalleryWindow>& GalleryWindows() {
+    static const std::vector<TGalleryWindow> list = windows();
+    return list;
+}
