@@ -3,8 +3,8 @@
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
+#include "Lib/FormRules.h"
 #include "Lib/SiteKey.h"
-#include "platform/Formatos.h"
 #include "platform/UserInterface.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "Lib/ApplicationErrors.h"
 #include "Lib/Db/SessionInfo.h"
+#include "Lib/FormRules.h"
 #include "Lib/LocalWindows.h"
 #include "Lib/StationDirectory.h"
 #include "platform/Clock.h"

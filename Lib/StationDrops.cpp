@@ -1,6 +1,6 @@
 #include "Lib/StationDrops.h"
 
-#include "platform/Formatos.h"
+#include "Lib/FormRules.h"
 
 #include <QStringList>
 

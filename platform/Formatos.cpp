@@ -338,24 +338,3 @@ QString Format(const char* format, const QVariantList& arguments) {
     }
     return out;
 }
-
-QString PluralText(const QString& text, qint64 count, const TFormatSettings& settings) {
-    const QChar dropped = count == 1 ? QLatin1Char('*') : QLatin1Char('+');
-    QString out;
-    out.reserve(text.size() + 8);
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('*') || c == QLatin1Char('+')) {
-            if (c == dropped)
-                while (i + 1 < text.size() && text[i + 1].isLetter())
-                    ++i;
-        } else if (c == QLatin1Char('%') && i + 1 < text.size() &&
-                   text[i + 1] == QLatin1Char('c')) {
-            out += FormatFloat(QStringLiteral("#,##0"), double(count), settings);
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}

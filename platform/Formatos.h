@@ -39,10 +39,3 @@ QString FormatDateTime(const QString& format, TDateTime value);
 // printf-style formatting of the system's messages and statements: "%s", "%d", "%u", "%x",
 // "%f", "%g" and "%%", with an optional "-", width and precision.
 QString Format(const char* format, const QVariantList& arguments);
-
-// A text marked for singular and plural: for a count of 1 every "*" goes with the letters
-// right after it and every "+" goes alone; for any other count every "+" goes with the
-// letters right after it and every "*" goes alone. "%c" becomes the count with thousand
-// separators. "Existe*m %c mensage+m*ns" reads "Existe 1 mensagem" and "Existem 2 mensagens".
-QString PluralText(const QString& text, qint64 count,
-                   const TFormatSettings& settings = DefaultFormatSettings());

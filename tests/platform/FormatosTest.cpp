@@ -53,23 +53,3 @@ TEST(FormatDateTime, DayMonthYearHoursMinutes) {
     EXPECT_EQ(FormatDateTime(QStringLiteral("d/m/yy h:nn:ss"), t),
               QStringLiteral("7/3/26 9:05:30"));
 }
-
-TEST(PluralText, SingularAndPluralMarks) {
-    const struct {
-        const char* text;
-        qint64 count;
-        const char* result;
-    } cases[] = {
-        {"Existe*m %c mensage+m*ns não lida*s", 1, "Existe 1 mensagem não lida"},
-        {"Existe*m %c mensage+m*ns não lida*s", 2, "Existem 2 mensagens não lidas"},
-        {"Existe*m %c mensage+m*ns não lida*s", 0, "Existem 0 mensagens não lidas"},
-        {"%c conex+ão*ões", 1, "1 conexão"},
-        {"%c conex+ão*ões", 1234, "1.234 conexões"},
-        {"Fo+i*ram afetado*s %c registro*s.", 1, "Foi afetado 1 registro."},
-        {"Fo+i*ram afetado*s %c registro*s.", 3, "Foram afetados 3 registros."},
-        {"vê-la*s agora? 100%", 2, "vê-las agora? 100%"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PluralText(QString::fromUtf8(c.text), c.count), QString::fromUtf8(c.result))
-            << c.text << " " << c.count;
-}
