@@ -5,6 +5,8 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
 #include "Lib/MenuPrincipal.h"
@@ -108,6 +110,12 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     if (QCoreApplication::instance()) m_addOnFolder = QCoreApplication::applicationDirPath();
     createActions();
     createStatusBar();
+    m_messages.OpenMailbox = [this] { OpenMailbox(); };
+    SetMenuCommand(MenuNames::Mensagens, [this] { OpenMailbox(); });
+    SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
+        QPointer<T_fmConexoesAtivas> sessions;
+        CreateChildForm(sessions);
+    });
 }
 
 T_fmPR::~T_fmPR() {
@@ -476,6 +484,18 @@ QWidget* T_fmPR::createChildForm(const std::function<QWidget*(QWidget*)>& create
     if (T_fm* child = FormOf(form)) child->FormSetup();
     updateWindowMenu();
     return form;
+}
+
+void T_fmPR::OpenMailbox() {
+    // A child window is found again by CreateChildForm; a window of its own here.
+    if (m_mailbox && !m_mdi) {
+        m_mailbox->LoadList();
+        m_mailbox->show();
+        m_mailbox->raise();
+        m_mailbox->activateWindow();
+        return;
+    }
+    CreateChildForm(m_mailbox);
 }
 
 void T_fmPR::Logoff() {

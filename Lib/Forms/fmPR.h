@@ -16,6 +16,7 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class T_fm;
+class T_fmDLMensagens;
 
 // The base of the main window of the suite's programs: the main menu with the suite's
 // entries (shown by the user's rights), the status bar with its hint and keyboard panels,
@@ -77,6 +78,8 @@ public:
 
     // Ends this session and starts the program again for a new logon.
     virtual void Logoff();
+    // The user's mailbox: the open one brought to the front, else a new one.
+    void OpenMailbox();
 
 protected:
     // The creation of the base: add-on libraries, menu rules and rights, captions.
@@ -126,4 +129,5 @@ private:
     QString m_hint;
     TDateTime m_lastHint;
     QString m_startFolder;
+    QPointer<T_fmDLMensagens> m_mailbox;
 };

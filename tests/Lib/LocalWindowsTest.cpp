@@ -2,7 +2,6 @@
 // program and of the other programs of the site on this computer, and the station
 // broadcast line that carries it to other computers.
 #include "Lib/LocalWindows.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/Stations.h"
 
 #include <QDir>

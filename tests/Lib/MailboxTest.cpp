@@ -5,7 +5,6 @@
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/LocalWindows.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

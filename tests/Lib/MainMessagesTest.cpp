@@ -6,7 +6,6 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/SiteKey.h"
 #include "platform/UserInterface.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/Stations.h"
 #include "tests/support/TestDatabase.h"
 

@@ -4,7 +4,6 @@
 #include "Lib/Configuracao.h"
 #include "Lib/LocalWindows.h"
 #include "Lib/StationDirectory.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/Stations.h"
 #include "tests/support/TestDatabase.h"
 

@@ -3,7 +3,6 @@
 #include "Lib/StationEnvelope.h"
 #include "Lib/SiteKey.h"
 #include "Lib/StationDrops.h"
-#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

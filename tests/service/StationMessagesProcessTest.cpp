@@ -5,7 +5,6 @@
 #include "Lib/LocalWindows.h"
 #include "Lib/SiteKey.h"
 #include "Lib/StationEnvelope.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/Stations.h"
 
