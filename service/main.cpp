@@ -8,6 +8,7 @@
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
 #include "platform/LogFile.h"
+#include "platform/StopRequest.h"
 #include "printing/ImpressaoDeCancelamento.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
@@ -36,6 +37,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
+    // Long waits and loops see it at once; the event loop ends through the pipe.
+    StopRequest::Raise();
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
 }
@@ -201,11 +204,15 @@ int main(int argc, char** argv) {
     TServicoLog log;
     auto servico = std::make_unique<TServicoPedidos>(ImportarPedidos, log);
     log.watch(*servico);
+    // A cycle that left work for the next one has it run as soon as the events are handled.
+    TServicoPedidos* running = servico.get();
+    QObject::connect(running, &TServicoPedidos::continueSoon, running, [running] {
+        QTimer::singleShot(0, running, [running] { RunGuarded([running] { running->Tick(); }); });
+    });
     TImporterLock lock(TImporterLock::IdentityOf(module->cnDefault.spec()),
                        SessionInfo().OSComputerName);
     servico->setImporterLock(&lock);
     // The stay-time charges run while the program is idle, never during an import cycle.
-    TServicoPedidos* running = servico.get();
     Permanencias().Instalar(*module, [running] { return running->InTimer(); });
     // Nor while a modal window is up: its event loop runs the idle event too.
     std::unique_ptr<TModalWatcher> modals;
@@ -237,7 +244,10 @@ int main(int argc, char** argv) {
             servico->Created();
             timer.start();
         }
-        code = app->exec();
+        // A stop that came during the start-up is not left waiting for the loop.
+        code = StopRequest::Raised() ? 0 : app->exec();
+        // What the program writes as it ends waits for another program a moment only.
+        StopRequest::Raise();
         servico->Close();
         window.reset();
     }

@@ -216,9 +216,14 @@ void T_fmPRQuirel::bringToFront() {
 
 void T_fmPRQuirel::AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
                            qint64 data) {
-    auto* item = SetListItem(new QTreeWidgetItem(lvPedidos), caption, imTerminal(imageIndex),
-                             subItems, data);
-    item->setToolTip(0, caption); // a long text shows whole
+    // What others wrote (notes, names) never breaks a line of the list.
+    QStringList columns;
+    for (const QString& column : subItems)
+        columns << UserInterface::OneLine(column);
+    const QString line = UserInterface::OneLine(caption);
+    auto* item =
+        SetListItem(new QTreeWidgetItem(lvPedidos), line, imTerminal(imageIndex), columns, data);
+    item->setToolTip(0, line); // a long text shows whole
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         if (kColunas[i].right) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     // A line without values (an order's header) is read across the whole list.
