@@ -51,6 +51,8 @@ public:
     void DataSetSets(const QString& ownerName, const std::vector<TQuery*>& dataSets);
     QString ODBCTempConnectionString() const;
     virtual TConnection& GetServidorConexao() { return cnDefault; }
+    // The System.ini the module read.
+    QString IniPath() const { return m_ini.path(); }
 
     // The periodic procedure's tick (the module timer calls it every second); it also checks
     // the backup schedule once an hour.

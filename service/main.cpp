@@ -3,6 +3,7 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/ModalWatcher.h"
 #include "Lib/Forms/WidgetUserInterface.h"
+#include "Lib/MainMessages.h"
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
@@ -285,14 +286,22 @@ int main(int argc, char** argv) {
         code = renderScreenshot(*servico, options.screenshot);
     } else {
         std::unique_ptr<T_fmPRQuirel> window;
+        std::unique_ptr<TMainWindowMessages> messages;
         QTimer timer;
         if (windows) {
             window = std::make_unique<T_fmPRQuirel>(*servico);
             if (!QSystemTrayIcon::isSystemTrayAvailable()) window->SemAreaDeNotificacao();
         } else {
+            // Without its window the program still takes part in the station messages.
+            messages = std::make_unique<TMainWindowMessages>();
+            messages->Activate(module->IniPath(), QStringLiteral("T_fmPRQuirel"));
             timer.setInterval(1000);
-            QObject::connect(&timer, &QTimer::timeout,
-                             [&servico] { RunGuarded([&servico] { servico->Tick(); }); });
+            QObject::connect(&timer, &QTimer::timeout, [&servico, &messages] {
+                RunGuarded([&] {
+                    servico->Tick();
+                    messages->Tick();
+                });
+            });
             servico->Created();
             timer.start();
         }

@@ -4,8 +4,10 @@
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDLLookup.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
+#include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
@@ -15,8 +17,12 @@
 #include "tools/GaleriaExemplos.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -194,6 +200,29 @@ void refusedRows(const Capture& capture) {
     ExecuteSQL(QStringLiteral("DELETE FROM vwLinhasRecusadas"));
 }
 
+void mailbox(const Capture& capture, Mailbox::TPage page) {
+    AddSampleMessages();
+    T_fmDLMensagens window;
+    window.show();
+    window.setPage(page);
+    shown(&window, capture);
+}
+
+void newMessage(const Capture& capture) {
+    T_fmDLMensagens_Nova dialog;
+    dialog.FDestinatario = QStringLiteral("RITA");
+    AddSampleMessages();
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                dialog.edAssunto->setText(QStringLiteral("MESA 12"));
+                dialog.meMensagem->setPlainText(QStringLiteral("PODE JUNTAR COM A 13."));
+            });
+            dialog.exec();
+        },
+        capture);
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
@@ -268,6 +297,17 @@ std::vector<TGalleryWindow> windows() {
         {QStringLiteral("sincronizar-estruturas-falhas"),
          QStringLiteral("Sincronizar estruturas, relatório de falhas"),
          [](TServicoPedidos&, const Capture& c) { syncSchema(c, true); }},
+        {QStringLiteral("mensagens-recebidas"), QStringLiteral("Caixa de mensagens, recebidas"),
+         [](TServicoPedidos&, const Capture& c) { mailbox(c, Mailbox::TPage::Received); }},
+        {QStringLiteral("mensagens-enviadas"), QStringLiteral("Caixa de mensagens, enviadas"),
+         [](TServicoPedidos&, const Capture& c) { mailbox(c, Mailbox::TPage::Sent); }},
+        {QStringLiteral("mensagem-nova"), QStringLiteral("Nova mensagem"),
+         [](TServicoPedidos&, const Capture& c) { newMessage(c); }},
+        {QStringLiteral("conexoes-ativas"), QStringLiteral("Conexões ativas"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmConexoesAtivas sessions;
+             shown(&sessions, c);
+         }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
          [](TServicoPedidos&, const Capture& c) {
              T_dtPeriodo dialog;
