@@ -12,6 +12,7 @@
 #include "Lib/Sequencias.h"
 #include "Lib/ServerClock.h"
 #include "Lib/SyncSchema.h"
+#include "Lib/SyncSchemaFile.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/UserInterface.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -278,12 +280,47 @@ void T_dm::cnDefaultAfterConnect() {
     RegisterSession();
 }
 
+namespace {
+
+// The tables and columns of the structure this version ships (estruturas.sinc beside the
+// program), in their order; empty when the file is not there.
+std::vector<std::pair<QString, QStringList>> shippedStructure() {
+    std::vector<std::pair<QString, QStringList>> tables;
+    const QString path = ShippedSyncSchemaFile();
+    if (!QFileInfo::exists(path)) return tables;
+    TDataSet columns;
+    SyncSchemaFile::ExtractSection(SyncSchemaFile::ReadLines(path), SyncSchemaFile::Columns,
+                                   columns);
+    const TField table = columns.fieldByName(QStringLiteral("TABLE_NAME"));
+    const TField column = columns.fieldByName(QStringLiteral("COLUMN_NAME"));
+    for (columns.first(); !columns.eof(); columns.next()) {
+        if (tables.empty() || tables.back().first != table.asString())
+            tables.push_back({table.asString(), {}});
+        tables.back().second << column.asString();
+    }
+    return tables;
+}
+
+} // namespace
+
 // What the database lacks of the tables and columns the program needs: "table" or
-// "table (column, column)", joined by "; "; empty when nothing is missing.
+// "table (column, column)", joined by "; "; empty when nothing is missing. On the embedded
+// database that is everything of the structure this version ships, so that a database made
+// by an older version is found out at start rather than by the first cycle that fails.
 QString T_dm::missingStructure() {
+    std::vector<std::pair<QString, QStringList>> needed;
+    for (const auto& check : kSchemaChecks)
+        needed.push_back(
+            {QLatin1String(check[0]), QString::fromLatin1(check[1]).split(QLatin1Char(';'))});
+    if (cnDefault.dialect() == dlSqlite)
+        for (auto& table : shippedStructure())
+            needed.push_back(std::move(table));
     QStringList missing;
-    for (const auto& check : kSchemaChecks) {
-        const QString table = QLatin1String(check[0]);
+    QSet<QString> checked;
+    for (const auto& [table, names] : needed) {
+        const QString key = table.toLower() + QLatin1Char('|') + names.join(QLatin1Char(';'));
+        if (checked.contains(key)) continue;
+        checked.insert(key);
         TStatement probe(cnDefault, QStringLiteral("SELECT TOP 0 * FROM ") + table);
         try {
             probe.execute();
@@ -292,12 +329,13 @@ QString T_dm::missingStructure() {
             continue;
         }
         QStringList columns;
-        for (const QString& name : QString::fromLatin1(check[1]).split(QLatin1Char(';')))
+        for (const QString& name : names)
             if (!probe.result().hasField(name)) columns << name;
         if (!columns.isEmpty())
             missing << table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                            QLatin1Char(')');
     }
+    missing.removeDuplicates();
     return missing.join(QStringLiteral("; "));
 }
 

@@ -56,6 +56,19 @@ TEST_F(SessionTest, StartsRecordsItsSessionAndClosesIt) {
     EXPECT_FALSE(after.at(1).isNull());
 }
 
+TEST_F(SessionTest, ADatabaseLackingWhatThisVersionShipsIsFoundOutAtStart) {
+    {
+        auto c = openDatabase();
+        ExecuteSQL(*c, QStringLiteral("DROP TABLE vwTickets"));
+        ExecuteSQL(*c, QStringLiteral("ALTER TABLE vwLinhasRecusadas DROP COLUMN Justificativa"));
+    }
+    EXPECT_THROW(start(), EHalt);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("vwLinhasRecusadas (Justificativa)")))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("vwTickets"))) << boxes.last().toStdString();
+}
+
 TEST_F(SessionTest, MissingConnectionStringHalts) {
     writeIni(QString());
     EXPECT_THROW(start(), EHalt);
