@@ -281,8 +281,8 @@ TEST_F(SyncSchemaTest, WithoutADisplayTheStartEndsSayingWhatIsMissing) {
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.last(),
               QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível.\r\n\r\n"
-                             "Objetos ausentes: vwComputadores (ConferenciaComputadorID)."
-                             "\n\nO aplicativo será finalizado."));
+                             "Objetos ausentes: vwComputadores (ConferenciaComputadorID); "
+                             "vwEstruturasScripts.\n\nO aplicativo será finalizado."));
 }
 
 TEST_F(SyncSchemaTest, WithADisplayTheStartOffersTheSynchronisationAndGoesOn) {
@@ -295,7 +295,8 @@ TEST_F(SyncSchemaTest, WithADisplayTheStartOffersTheSynchronisationAndGoesOn) {
             .isEmpty();
     });
     auto module = start();
-    EXPECT_EQ(offered, QStringList{"vwComputadores (ConferenciaComputadorID)"});
+    EXPECT_EQ(offered,
+              QStringList{"vwComputadores (ConferenciaComputadorID); vwEstruturasScripts"});
     EXPECT_GT(SessionInfo().ConnectionID, 0);
 
     // An offer declined ends the start as without a display.
