@@ -171,6 +171,15 @@ void T_dm::create() {
     } catch (const EAbort&) {
         throw;
     } catch (const EError& e) {
+        // A damaged file is no matter of connection properties or of the network.
+        if (const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+            db && db->fault() == EDatabaseError::Fault::Damaged)
+            FatalError(e.message() +
+                           QStringLiteral("\r\n\r\nArquivo: %1\r\n\r\nRestaure a última cópia "
+                                          "de segurança verificada do banco de dados (veja "
+                                          "\"Backups\" no README) ou chame o suporte.")
+                               .arg(cnDefault.spec().databaseName),
+                       false);
         FatalError(QStringLiteral("Desculpe, a conexão com o banco de dados falhou devido ao "
                                   "seguinte erro: \r\n\r\n") +
                        e.message() +
@@ -667,8 +676,10 @@ void T_dm::transactionComplete(TTransactionEvent event) {
 
 // ---- Shutdown -----------------------------------------------------------------------------
 
+// A start-up that ended before its session row was recorded leaves the database as it
+// found it: nothing to close, and no sweep whose failure would be a second message.
 void T_dm::destroySession() {
-    if (cnDefault.connected()) {
+    if (cnDefault.connected() && SessionInfo().ConnectionID > 0) {
         const QString live = LiveConnectionsQuery();
         const qint64 id = SessionInfo().ConnectionID;
         if (id > 0) {
