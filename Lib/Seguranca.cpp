@@ -8,11 +8,11 @@
 #include "Lib/Senhas.h"
 #include "Lib/Sequencias.h"
 #include "platform/Errors.h"
+#include "platform/PrivateFile.h"
 #include "platform/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -123,9 +123,7 @@ bool readPasswordFile(const QString& path, QString& password, QString& refusal) 
         return false;
     };
     if (!info.isFile()) return refuse(QStringLiteral(" não foi encontrado."));
-    const auto shared = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                        QFileDevice::WriteOther;
-    if ((info.permissions() & shared) || info.ownerId() != ::geteuid())
+    if (!IsPrivateFile(path))
         return refuse(
             QStringLiteral(" deve pertencer a este usuário e só ele pode lê-lo (chmod 600)."));
     QFile f(path);

@@ -870,10 +870,30 @@ CREATE TABLE vwImpressoesPendentes (
   Tentativas INTEGER DEFAULT 0,
   ProximaTentativa DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
   UltimoErro VARCHAR(255),
+  TicketID INTEGER,
+  Sondar INTEGER DEFAULT 0,
   CONSTRAINT FK_vwImpressoesPendentes_vwPedidos FOREIGN KEY (PedidoID) REFERENCES vwPedidos (PedidoID) ON DELETE CASCADE
 );
 CREATE INDEX IX_vwImpressoesPendentes_ImpressoraID ON vwImpressoesPendentes (ImpressoraID);
 CREATE INDEX IX_vwImpressoesPendentes_PedidoID ON vwImpressoesPendentes (PedidoID);
+CREATE INDEX IX_vwImpressoesPendentes_TicketID ON vwImpressoesPendentes (TicketID);
+
+-- The production tickets an order posted by the import owes, written with the order: one row
+-- per ticket (its printer, its sector and, for a product printed unit by unit, the unit's
+-- position from 1; 0 otherwise). Entregue is when its printer took it; NULL while owed.
+CREATE TABLE vwTickets (
+  TicketID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Inclusao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Edicao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  PedidoID INTEGER,
+  ImpressoraID INTEGER,
+  SetorID INTEGER,
+  Posicao INTEGER DEFAULT 0,
+  Entregue DATETIME,
+  CONSTRAINT FK_vwTickets_vwPedidos FOREIGN KEY (PedidoID) REFERENCES vwPedidos (PedidoID) ON DELETE CASCADE
+);
+CREATE INDEX IX_vwTickets_PedidoID ON vwTickets (PedidoID);
+CREATE INDEX IX_vwTickets_Entregue ON vwTickets (Entregue);
 
 -- Bill-check queue read by the cashier program.
 CREATE TABLE Conferencias (
@@ -949,6 +969,42 @@ CREATE TABLE Remoto_Pedidos (
 );
 CREATE INDEX "IX_Remoto_Pedidos_Tipo_Atendimento_Localização_Vendedor_Cliente_Código" ON Remoto_Pedidos (Tipo, Atendimento, "Localização", Vendedor, Cliente, "Código");
 
+-- Inbox rows the import refused, set aside with the reason (Motivo), the product as the order's
+-- lines name it (Descricao) and the order that took the other rows of their group (PedidoID).
+-- The inbox columns keep the values exactly as they were written (no declared type, so no
+-- conversion). Situacao 0: waiting for the operator; 1: discarded; 2: sent back to the inbox.
+-- The operator who discarded it or sent it back (UsuarioID), when (Edicao) and why
+-- (Justificativa).
+CREATE TABLE vwLinhasRecusadas (
+  LinhaRecusadaID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Inclusao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Edicao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Situacao INTEGER DEFAULT 0,
+  UsuarioID INTEGER,
+  Justificativa VARCHAR(255),
+  ConexaoID INTEGER,
+  PedidoID INTEGER,
+  Descricao VARCHAR(255),
+  Motivo VARCHAR(255),
+  "Código",
+  "DataDaInclusão",
+  Status,
+  Atendimento,
+  "Localização",
+  Tipo,
+  Produto,
+  Qde,
+  Vendedor,
+  Cliente,
+  Observacoes,
+  Opcionais,
+  QdeHomens,
+  QdeMulheres,
+  QdeCriancas
+);
+CREATE INDEX IX_vwLinhasRecusadas_PedidoID ON vwLinhasRecusadas (PedidoID);
+CREATE INDEX IX_vwLinhasRecusadas_Situacao ON vwLinhasRecusadas (Situacao);
+
 -- Collection agents.
 CREATE TABLE AgentesCobradores (
   "Código" INTEGER PRIMARY KEY,
@@ -1017,6 +1073,17 @@ CREATE TABLE Mensagens (
   Lida INTEGER DEFAULT 0
 );
 CREATE INDEX "IX_Mensagens_Destinatário_Lida" ON Mensagens ("Destinatário", Lida);
+
+-- Scripts a structure synchronisation ran in full: the modification date of each script as
+-- last run (days since 1899-12-30), when and by which administrator.
+CREATE TABLE vwEstruturasScripts (
+  ScriptID INTEGER NOT NULL,
+  ScriptNome VARCHAR(128) NOT NULL,
+  Modificado REAL NOT NULL,
+  Execucao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Usuario VARCHAR(60),
+  CONSTRAINT PK_vwEstruturasScripts PRIMARY KEY (ScriptID, ScriptNome)
+);
 
 -- ---------------------------------------------------------------- older names
 

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <functional>
 
 class QActionGroup;
 class QMenu;
@@ -34,6 +35,8 @@ public:
     void meAbrirOQuirelClick();
     // Asks whether to leave; yes closes the window and ends the program.
     void meSairClick();
+    // The refused inbox rows, to send back or discard.
+    void AbrirLinhasRecusadas();
     // Order intake goes on while the windows wait for the next logon: the window hides, the
     // logon dialog shows, and a new logon gives the window its new user.
     void Logoff() override;
@@ -55,6 +58,7 @@ public:
     QAction* meSobre;
     QAction* meSair;
     QAction* meArqEnviar;
+    QAction* meArqLinhasRecusadas;
     QSystemTrayIcon* tray; // the icon in the notification area
     bool FFlagClose = false;
 
@@ -75,6 +79,8 @@ private:
     void bringToFront();
     // True while a user is logged on to the windows; otherwise the logon dialog is shown.
     bool loggedOn();
+    // Runs what the action asks once a user is logged on to the windows.
+    void command(QAction* action, std::function<void()> run);
     void logonFinished(int result);
 
     bool m_loggedOff = false;

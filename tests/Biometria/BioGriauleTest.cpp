@@ -65,6 +65,9 @@ class TemplatesTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        // The people whose fingers are enrolled.
+        ExecuteSQL(QStringLiteral("INSERT INTO vwPessoas (PessoaID, PessoaNome) VALUES "
+                                  "(10, 'ANA'), (11, 'BRUNO')"));
         templates.setConnection(&db->connection());
         templates.setSQL(QStringLiteral("SELECT DigitalID, Datilograma FROM vwDigitais "
                                         "WHERE ((Status & 1) = 0) ORDER BY DigitalID"));

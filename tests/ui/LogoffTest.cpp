@@ -78,8 +78,8 @@ TEST_F(LogoffTest, OrdersArePrintedWhileTheWindowsWaitAndTheNextLogonChangesOnly
     order(3, 120, 2);
     order(3, 110, 0.35);
     order(4, 120, 1);
-    ASSERT_TRUE(waitFor([&] { return cozinha.documents.size() == 2; }, 10000))
-        << cozinha.documents.size();
+    ASSERT_TRUE(waitFor([&] { return cozinha.documents().size() == 2; }, 10000))
+        << cozinha.documents().size();
     EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("vwPedidos")), 2);
     EXPECT_EQ(count(QStringLiteral("vwPedidos"), QStringLiteral("(Status & 512) = 512")), 2);
@@ -107,9 +107,9 @@ TEST_F(LogoffTest, OrdersArePrintedWhileTheWindowsWaitAndTheNextLogonChangesOnly
 
     // Nothing is imported or printed twice.
     order(4, 120, 1);
-    ASSERT_TRUE(waitFor([&] { return cozinha.documents.size() == 3; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return cozinha.documents().size() == 3; }, 10000));
     QTest::qWait(1500);
-    EXPECT_EQ(cozinha.documents.size(), 3);
+    EXPECT_EQ(cozinha.documents().size(), 3);
     EXPECT_EQ(count(QStringLiteral("vwPedidos")), 3);
     EXPECT_EQ(count(QStringLiteral("vwPedidosProdutos"), QStringLiteral("Fator <> 0")), 4);
 }
