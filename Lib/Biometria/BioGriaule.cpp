@@ -47,6 +47,11 @@ constexpr TErrorText kErrors[] = {
     {-1, "Fail to Initialize GrFinger. (Error:"},
 };
 
+constexpr TErrorText kEvents[] = {
+    {10, ". Event: Finger Removed."}, {11, ". Event: Finger Placed."},  {20, ". Event: Unplugged."},
+    {21, ". Event: Plugged."},        {30, ". Event: Image Captured."},
+};
+
 // Not started: the reader library's "not initialized".
 constexpr int kNotStarted = -2;
 constexpr int kNoDataSet = -999;
@@ -139,26 +144,9 @@ void TBioGriaule::Cancel() {
 // ---- Log ----------------------------------------------------------------------------------------
 
 void TBioGriaule::WriteEvent(const QString& sensor, int event) {
-    QString text;
-    switch (event) {
-    case 10:
-        text = QStringLiteral(". Event: Finger Removed.");
-        break;
-    case 11:
-        text = QStringLiteral(". Event: Finger Placed.");
-        break;
-    case 20:
-        text = QStringLiteral(". Event: Unplugged.");
-        break;
-    case 21:
-        text = QStringLiteral(". Event: Plugged.");
-        break;
-    case 30:
-        text = QStringLiteral(". Event: Image Captured.");
-        break;
-    default:
-        text = QStringLiteral(". Event:(") + QString::number(event) + QLatin1Char(')');
-    }
+    QString text = QStringLiteral(". Event:(") + QString::number(event) + QLatin1Char(')');
+    for (const TErrorText& e : kEvents)
+        if (e.code == event) text = QString::fromLatin1(e.text);
     WriteLog(QStringLiteral("Sensor: ") + sensor + text);
 }
 

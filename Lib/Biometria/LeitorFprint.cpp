@@ -147,11 +147,15 @@ struct TLeitorFprint::TState : std::enable_shared_from_this<TLeitorFprint::TStat
                          &TState::release, &TState::enrolled, hold());
     }
 
-    static void enrollProgress(FpDevice*, gint, FpPrint* print, gpointer data, GError* error) {
+    // A touch of the finger during an operation: its image, or why it is to be repeated.
+    static void scanned(gpointer data, FpPrint* print, const GError* error) {
         TState& s = **static_cast<std::shared_ptr<TState>*>(data);
         if (!s.reporting()) return;
         s.image(print);
         if (error) s.log(QString::fromUtf8(error->message));
+    }
+    static void enrollProgress(FpDevice*, gint, FpPrint* print, gpointer data, GError* error) {
+        scanned(data, print, error);
     }
 
     static void enrolled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -212,10 +216,7 @@ struct TLeitorFprint::TState : std::enable_shared_from_this<TLeitorFprint::TStat
     }
 
     static void matched(FpDevice*, FpPrint*, FpPrint* print, gpointer data, GError* error) {
-        TState& s = **static_cast<std::shared_ptr<TState>*>(data);
-        if (!s.reporting()) return;
-        s.image(print);
-        if (error) s.log(QString::fromUtf8(error->message));
+        scanned(data, print, error);
     }
 
     static void identified(GObject* source, GAsyncResult* result, gpointer data) {

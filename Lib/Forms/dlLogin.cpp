@@ -34,6 +34,9 @@ namespace {
 const QString kFacesFont = QStringLiteral("DejaVu Sans");
 constexpr char16_t kFaces[] = {u'\u263A', u'\u2687', u'\u2639'};
 constexpr int kAttempts = 3;
+// A touch the reader could take nothing from: the finger is asked for again.
+constexpr int kPoorTouch = -108;
+constexpr int kNoTemplate = -997;
 constexpr QSize kFingerSize(120, 150);
 
 // The password character of one edit.
@@ -325,6 +328,12 @@ void T_dlLogin::buOKClick() {
 }
 
 void T_dlLogin::bgDigitalIdentify(int result, const QString& id) {
+    // A reader that fails for another reason than the touch is set aside: the password stays.
+    if (result < 0 && result != kPoorTouch && result != kNoTemplate) {
+        m_fingerprints = false;
+        imDigital->hide();
+        lbDigital->hide();
+    }
     RunShown([&] {
         if (result < 0) WarnAndAbort(QStringLiteral("erro na identificação da digital."));
         if (id.trimmed().isEmpty()) WarnAndAbort(QStringLiteral("digital não encontrada."));

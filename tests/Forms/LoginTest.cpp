@@ -321,6 +321,56 @@ TEST_F(LoginTest, AFingerOnTheReaderLogsItsUserOn) {
     EXPECT_EQ(capturing(), 0); // the dialog stopped the reader
 }
 
+// A reader that fails (here: one that only verifies) is set aside after one warning, and the
+// password logs on as before; a poor touch only asks for the finger again.
+TEST_F(LoginTest, AFailingReaderIsSetAsideAndAPoorTouchAsksAgain) {
+    addUser(QStringLiteral("JOAO"), QStringLiteral("Senha-1"));
+    ExecuteSQL(QStringLiteral("INSERT INTO vwDigitais (PessoaID, Datilograma) SELECT UsuarioID, "
+                              "'x' FROM vwUsuarios"));
+    struct TAnswering : TLeitorDeDigitais {
+        explicit TAnswering(int answer) : answer(answer) {}
+        int Start(TBioGriaule& c) override {
+            component = &c;
+            return 0;
+        }
+        void Stop() override {}
+        void Enroll() override {}
+        void Identify(const std::vector<QByteArray>&) override {
+            if (++asked < 3)
+                QTimer::singleShot(0, component, [this] { component->Identified(answer, -1); });
+        }
+        void Cancel() override {}
+        TBioGriaule* component = nullptr;
+        int answer;
+        int asked = 0;
+    };
+    for (const int answer : {-107, -108}) {
+        SCOPED_TRACE(answer);
+        TAnswering* reader = nullptr;
+        SetFingerprintReaderFactory([&](const QString&) -> std::unique_ptr<TLeitorDeDigitais> {
+            auto r = std::make_unique<TAnswering>(answer);
+            reader = r.get();
+            return r;
+        });
+        boxes.clear();
+        EXPECT_TRUE(drive([] { return T_dlLogin::Execute(); },
+                          [&] {
+                              T_dlLogin* d = dialog();
+                              ASSERT_NE(d, nullptr);
+                              for (int i = 0; i < 10; ++i)
+                                  QCoreApplication::processEvents();
+                              const bool setAside = answer == -107;
+                              EXPECT_EQ(d->FingerprintsEnabled(), !setAside);
+                              EXPECT_EQ(d->imDigital->isVisible(), !setAside);
+                              EXPECT_EQ(reader->asked,
+                                        setAside ? 1 : 3); // asked again after each poor touch
+                              logon(QStringLiteral("JOAO"), QStringLiteral("Senha-1"));
+                          }));
+        EXPECT_EQ(boxes.size(), answer == -107 ? 1 : 2);
+        EXPECT_EQ(boxes.value(0), QStringLiteral("Desculpe, erro na identificação da digital."));
+    }
+}
+
 // ---- The confirmation of a user --------------------------------------------------------------
 
 TEST_F(LoginTest, AConfirmationStaysUntilAUserWithTheRightConfirms) {
