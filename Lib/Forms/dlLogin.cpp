@@ -115,7 +115,9 @@ T_dlLogin::~T_dlLogin() {
 
 bool T_dlLogin::Execute(QWidget* parent) {
     T_dlLogin dialog(parent);
-    return dialog.exec() == QDialog::Accepted;
+    const bool loggedOn = dialog.exec() == QDialog::Accepted;
+    ShowSplash(); // the start-up goes on
+    return loggedOn;
 }
 
 void T_dlLogin::createControls() {
