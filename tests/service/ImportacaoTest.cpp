@@ -7,6 +7,7 @@
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
+#include "service/UltimosPedidos.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -458,4 +459,24 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
     // machine one of them may win every time.
     RecordProperty("estacoes_que_importaram",
                    value("SELECT COUNT(DISTINCT ConexaoID) FROM vwPedidos"));
+}
+
+TEST_F(ImportacaoTest, TheLatestOrdersAreListedFromTheDatabaseAsTheImportListedThem) {
+    Lista vazia;
+    EXPECT_FALSE(ListarUltimosPedidos(vazia, 3));
+    row(5, 120, 2, 1, 1, QStringLiteral("sem sal"));
+    row(5, 110, 0.5);
+    row(7, 200, 3);
+    cycle();
+    Lista lida;
+    ASSERT_TRUE(ListarUltimosPedidos(lida, 3));
+    ASSERT_EQ(lida.lines.size(), lista.lines.size());
+    for (size_t i = 0; i < lista.lines.size(); ++i) {
+        EXPECT_EQ(lida.lines[i].image, lista.lines[i].image) << i;
+        EXPECT_EQ(lida.lines[i].caption, lista.lines[i].caption) << i;
+        EXPECT_EQ(lida.lines[i].columns, lista.lines[i].columns) << i;
+    }
+    Lista ultimo;
+    ASSERT_TRUE(ListarUltimosPedidos(ultimo, 1));
+    EXPECT_TRUE(ultimo.lines.front().caption.startsWith(QStringLiteral("Atendimento 7 ")));
 }
