@@ -19,6 +19,7 @@
 #include "service/Permanencias.h"
 #include "service/ServicoLog.h"
 #include "service/ServicoPedidos.h"
+#include "service/UltimosPedidos.h"
 #include "service/dmDefault.h"
 
 #include <QApplication>
@@ -171,7 +172,8 @@ bool hasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Renders the service window, running, with a few list lines, to a PNG file.
+// Renders the service window, running, with the latest orders of the database it is
+// pointed at (example lines when it has none, and it says so), to a PNG file.
 int renderScreenshot(TServicoPedidos& servico, const QString& path) {
     QTemporaryDir preferences; // the user's preferences stay as they are
     TPreferencesPlace place;
@@ -181,7 +183,11 @@ int renderScreenshot(TServicoPedidos& servico, const QString& path) {
     SetPreferencesPlace(place);
     T_fmPRQuirel window(servico);
     servico.Iniciar();
-    AddSampleLines(window);
+    if (!ListarUltimosPedidos(window, 3)) {
+        UserInterface::Log(QStringLiteral("O banco de dados ainda não tem pedidos: a imagem mostra "
+                                          "linhas de exemplo."));
+        AddSampleLines(window);
+    }
     window.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

@@ -2520,3 +2520,122 @@ BEGIN
   SET NOCOUNT ON;
 END
 GO
+
+-- ---------------------------------------------------------------- changes of the reference data
+-- The reference data and settings a station keeps in memory (products, prices, printers,
+-- sectors, people, attendances, units, computers and their settings) are read again when
+-- this counter moved: every statement that writes to those tables adds one.
+CREATE TABLE [vwAlteracoesDeCadastro] (
+  [AlteracaoID] INT NOT NULL,
+  [Contador] BIGINT NOT NULL CONSTRAINT [DF_vwAlteracoesDeCadastro_Contador] DEFAULT (0),
+  CONSTRAINT [PK_vwAlteracoesDeCadastro] PRIMARY KEY ([AlteracaoID])
+);
+GO
+CREATE TRIGGER [TR_Alteracao_vwAtendimentos] ON [vwAtendimentos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwClientes] ON [vwClientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadores] ON [vwComputadores] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadoresConfigs] ON [vwComputadoresConfigs] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadoresModalidades] ON [vwComputadoresModalidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwHistoricos] ON [vwHistoricos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwImpressoras] ON [vwImpressoras] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwPacotes] ON [vwPacotes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwParametros] ON [vwParametros] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwPessoas] ON [vwPessoas] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutos] ON [vwProdutos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosAmbientes] ON [vwProdutosAmbientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosComposicoes] ON [vwProdutosComposicoes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosPrecosDeVenda] ON [vwProdutosPrecosDeVenda] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwSetores] ON [vwSetores] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidades] ON [vwUnidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidadesAmbientes] ON [vwUnidadesAmbientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidadesModalidades] ON [vwUnidadesModalidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO

@@ -101,7 +101,10 @@ TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
     const QString png = dir.filePath(QStringLiteral("quirel.png"));
     auto p = launch({QStringLiteral("--screenshot"), png});
     ASSERT_TRUE(p->waitForFinished(30000));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+    const QByteArray log = p->readAllStandardError();
+    EXPECT_EQ(p->exitCode(), 0) << log.constData();
+    // This station has no order yet: it says the lines are examples.
+    EXPECT_TRUE(log.contains("a imagem mostra linhas de exemplo")) << log.constData();
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1028, 461));
