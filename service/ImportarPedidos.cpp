@@ -1,5 +1,6 @@
 #include "service/ImportarPedidos.h"
 
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/Funcoes.h"
 #include "platform/UserInterface.h"
 #include "printing/EntregasPendentes.h"
@@ -46,6 +47,8 @@ void ImportarPedidos(TServicoPedidos& servico) {
     // A wait for another program's lock ends the cycle after a moment; the next one tries
     // again, and the program answers meanwhile.
     const TBusySlice fatia(Session(), EsperaPeloBancoMs);
+    // A printer, product or setting changed in the database takes effect now, not at a restart.
+    DadosGuardados::Verificar(Session());
     static bool checked = false;
     if (!checked) {
         Importacao().setImprimeProducao(true);

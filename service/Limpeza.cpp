@@ -1,12 +1,15 @@
 #include "service/Limpeza.h"
 
 #include "Lib/Configuracao.h"
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/DialectCode.h"
 #include "Lib/Db/Funcoes.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/UserInterface.h"
+
+#include <optional>
 
 namespace {
 constexpr qint64 UmDiaMs = 86400000;
@@ -34,13 +37,24 @@ bool apagar(TConnection& c, const QString& tabela, const QString& chave, const Q
 }
 } // namespace
 
+namespace {
+std::optional<int>& diasGuardados() {
+    static std::optional<int> dias;
+    return dias;
+}
+// Read again when the database says the settings changed.
+const bool esquecidoQuandoMuda =
+    (DadosGuardados::AoEsquecer([] { diasGuardados().reset(); }), true);
+} // namespace
+
 int TLimpeza::DiasDeRetencao() {
-    static const int dias = [] {
+    std::optional<int>& dias = diasGuardados();
+    if (!dias) {
         const int d = ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"),
                                          QStringLiteral("DiasDeRetenção"), DiasPadrao);
-        return d < 1 ? DiasPadrao : d;
-    }();
-    return dias;
+        dias = d < 1 ? DiasPadrao : d;
+    }
+    return *dias;
 }
 
 bool TLimpeza::Executar(TConnection& c) {

@@ -1049,11 +1049,15 @@ GO
 -- lines name it (Descricao) and the order that took the other rows of their group (PedidoID).
 -- The inbox columns keep the values as they were written (the inbox's own types).
 -- Situacao 0: waiting for the operator; 1: discarded; 2: sent back to the inbox.
+-- The operator who discarded it or sent it back (UsuarioID), when (Edicao) and why
+-- (Justificativa).
 CREATE TABLE [vwLinhasRecusadas] (
   [LinhaRecusadaID] BIGINT IDENTITY(1,1) NOT NULL,
   [Inclusao] DATETIME NULL CONSTRAINT [DF_vwLinhasRecusadas_Inclusao] DEFAULT (GETDATE()),
   [Edicao] DATETIME NULL CONSTRAINT [DF_vwLinhasRecusadas_Edicao] DEFAULT (GETDATE()),
   [Situacao] SMALLINT NULL CONSTRAINT [DF_vwLinhasRecusadas_Situacao] DEFAULT (0),
+  [UsuarioID] BIGINT NULL,
+  [Justificativa] VARCHAR(255) NULL,
   [ConexaoID] BIGINT NULL,
   [PedidoID] BIGINT NULL,
   [Descricao] VARCHAR(255) NULL,
@@ -1164,6 +1168,18 @@ CREATE TABLE [Mensagens] (
   CONSTRAINT [PK_Mensagens] PRIMARY KEY ([Código])
 );
 CREATE INDEX [IX_Mensagens_Destinatário_Lida] ON [Mensagens] ([Destinatário], [Lida]);
+GO
+
+-- Scripts a structure synchronisation ran in full: the modification date of each script as
+-- last run (days since 1899-12-30), when and by which administrator.
+CREATE TABLE [vwEstruturasScripts] (
+  [ScriptID] INT NOT NULL,
+  [ScriptNome] VARCHAR(128) NOT NULL,
+  [Modificado] FLOAT NOT NULL,
+  [Execucao] DATETIME NULL CONSTRAINT [DF_vwEstruturasScripts_Execucao] DEFAULT (GETDATE()),
+  [Usuario] VARCHAR(60) NULL,
+  CONSTRAINT [PK_vwEstruturasScripts] PRIMARY KEY ([ScriptID], [ScriptNome])
+);
 GO
 
 -- ---------------------------------------------------------------- foreign keys
@@ -2502,5 +2518,124 @@ GO
 CREATE PROCEDURE [sp_Temporizador] AS
 BEGIN
   SET NOCOUNT ON;
+END
+GO
+
+-- ---------------------------------------------------------------- changes of the reference data
+-- The reference data and settings a station keeps in memory (products, prices, printers,
+-- sectors, people, attendances, units, computers and their settings) are read again when
+-- this counter moved: every statement that writes to those tables adds one.
+CREATE TABLE [vwAlteracoesDeCadastro] (
+  [AlteracaoID] INT NOT NULL,
+  [Contador] BIGINT NOT NULL CONSTRAINT [DF_vwAlteracoesDeCadastro_Contador] DEFAULT (0),
+  CONSTRAINT [PK_vwAlteracoesDeCadastro] PRIMARY KEY ([AlteracaoID])
+);
+GO
+CREATE TRIGGER [TR_Alteracao_vwAtendimentos] ON [vwAtendimentos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwClientes] ON [vwClientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadores] ON [vwComputadores] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadoresConfigs] ON [vwComputadoresConfigs] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadoresModalidades] ON [vwComputadoresModalidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwHistoricos] ON [vwHistoricos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwImpressoras] ON [vwImpressoras] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwPacotes] ON [vwPacotes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwParametros] ON [vwParametros] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwPessoas] ON [vwPessoas] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutos] ON [vwProdutos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosAmbientes] ON [vwProdutosAmbientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosComposicoes] ON [vwProdutosComposicoes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosPrecosDeVenda] ON [vwProdutosPrecosDeVenda] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwSetores] ON [vwSetores] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidades] ON [vwUnidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidadesAmbientes] ON [vwUnidadesAmbientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidadesModalidades] ON [vwUnidadesModalidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
 END
 GO

@@ -269,3 +269,20 @@ TEST_F(TicketProgramTest, ThousandsOfKeptTicketsDrainWithoutHoldingTheImport) {
               Guardados - enviados.size());
     EXPECT_EQ(QSet<QByteArray>(enviados.begin(), enviados.end()).size(), enviados.size());
 }
+
+// A printer moved to another address in the database prints the next order there, without a
+// restart of the service.
+TEST_F(TicketProgramTest, APrinterChangedInTheDatabaseTakesEffectAtTheNextCycle) {
+    auto service = launch();
+    writeOrder(1, 1);
+    ASSERT_TRUE(cozinha->waitFor(1, 20000));
+
+    RawPrinterListener nova;
+    configura(Cozinha, nova.port());
+    writeOrder(2, 1);
+    ASSERT_TRUE(nova.waitFor(1, 20000));
+    EXPECT_FALSE(copia(nova.documents()[0]).reimpressao);
+    EXPECT_EQ(cozinha->documents().size(), 1);
+    stopWithin2s(*service);
+    everythingDelivered();
+}

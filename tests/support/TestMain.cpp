@@ -1,5 +1,6 @@
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/DialectCode.h"
+#include "tests/support/PrivateTemp.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,6 +27,7 @@ void recordServerStatements() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto temporary = UsePrivateTemporaryFolder();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     recordServerStatements();
