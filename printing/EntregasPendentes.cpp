@@ -165,8 +165,9 @@ bool TEntregaDeTickets::Entregar(const TTicketAEntregar& ticket, TTextPrinter* p
     return false;
 }
 
-void TEntregaDeTickets::Entregue(qint64 pedidoID, qint64 ticketID) {
-    registrar(pedidoID, ticketID, 0);
+bool TEntregaDeTickets::Entregue(qint64 pedidoID, qint64 ticketID,
+                                 std::optional<bool> outrosDevidos) {
+    return registrar(pedidoID, ticketID, 0, outrosDevidos);
 }
 
 bool TEntregaDeTickets::EntregarPendentes(qint64 fatiaMs) {
@@ -318,7 +319,7 @@ bool TEntregaDeTickets::entregarImpressora(qint16 impressoraID, const QDeadlineT
         const TPrintDelivery d =
             enviar(printer, erro, bytes.field(0).value().toByteArray(), g.titulo, g.copias);
         if (d.Ok()) {
-            registrar(g.pedidoID, g.ticketID, g.id);
+            registrar(g.pedidoID, g.ticketID, g.id, std::nullopt);
             ++entregues;
             continue;
         }
@@ -443,15 +444,19 @@ QString TEntregaDeTickets::aguardando(qint16 impressoraID) {
 }
 
 // The ticket is out: its kept row (guardadoID, when it was kept) goes, its record says so,
-// and the order is marked printed when it owes no other ticket.
-void TEntregaDeTickets::registrar(qint64 pedidoID, qint64 ticketID, qint64 guardadoID) {
+// and the order is marked printed when it owes no other ticket (outrosDevidos, when the
+// caller knows; else the database tells).
+bool TEntregaDeTickets::registrar(qint64 pedidoID, qint64 ticketID, qint64 guardadoID,
+                                  std::optional<bool> outrosDevidos) {
     const QString apaga =
         QStringLiteral("DELETE FROM vwImpressoesPendentes WHERE ImpressaoPendenteID = :ID");
-    const bool propria = !m_connection.inTransaction();
+    // One statement is a transaction of its own.
+    const bool uma = guardadoID <= 0 && outrosDevidos.value_or(false);
+    const bool propria = !uma && !m_connection.inTransaction();
     // A mark lost with the machine (not with the program) only prints the ticket once more,
     // as a reprint: it need not wait for the disk.
     std::optional<TDurability> marca;
-    if (propria) marca.emplace(m_connection, TConnection::Durability::System);
+    if (!m_connection.inTransaction()) marca.emplace(m_connection, TConnection::Durability::System);
     if (propria) m_connection.beginTrans();
     try {
         if (guardadoID > 0) execute(m_connection, apaga, {{QStringLiteral("ID"), guardadoID}});
@@ -462,8 +467,10 @@ void TEntregaDeTickets::registrar(qint64 pedidoID, qint64 ticketID, qint64 guard
                                    "  Entregue = GETDATE()\n"
                                    "WHERE TicketID = :TicketID"),
                     {{QStringLiteral("TicketID"), ticketID}});
-        if (!Pendente(pedidoID)) MarcarPedidoImpresso(m_connection, pedidoID);
+        if (!(outrosDevidos ? *outrosDevidos : Pendente(pedidoID)))
+            MarcarPedidoImpresso(m_connection, pedidoID);
         if (propria) m_connection.commitTrans();
+        return true;
     } catch (const EError& e) {
         if (propria && m_connection.inTransaction()) m_connection.rollbackTrans();
         // The ticket is out: it must not be sent again, even when its order is not marked.
@@ -471,6 +478,7 @@ void TEntregaDeTickets::registrar(qint64 pedidoID, qint64 ticketID, qint64 guard
         UserInterface::Log(QStringLiteral("Pedido %1 não marcado como impresso: %2")
                                .arg(pedidoID)
                                .arg(e.message()));
+        return false;
     }
 }
 

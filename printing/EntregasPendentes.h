@@ -66,8 +66,11 @@ public:
     // record says so and, when the order owes no other ticket, the order is marked printed,
     // in one transaction (or in the caller's). Its commit survives the end of the program but
     // does not wait for the disk: should the machine lose it, the ticket goes once more, as a
-    // reprint.
-    void Entregue(qint64 pedidoID, qint64 ticketID);
+    // reprint. A caller that knows whether the order still owes other tickets says so
+    // (outrosDevidos), and the database is not asked. False when the record could not be
+    // written (the failure is logged).
+    bool Entregue(qint64 pedidoID, qint64 ticketID,
+                  std::optional<bool> outrosDevidos = std::nullopt);
     // Probes the printers that could not be reached, then tries again each printer whose
     // pause is over or that answered, its kept tickets in the order they came, up to its
     // first failure, for at most fatiaMs (or until a stop request). True when due tickets
@@ -93,7 +96,8 @@ private:
                  TDateTime proxima, bool sondarImpressora, const QString& erro);
     void falhou(qint16 impressoraID, const QString& nome, int falhas, bool sondarImpressora,
                 const QString& erro);
-    void registrar(qint64 pedidoID, qint64 ticketID, qint64 guardadoID);
+    bool registrar(qint64 pedidoID, qint64 ticketID, qint64 guardadoID,
+                   std::optional<bool> outrosDevidos);
     QString aguardando(qint16 impressoraID);
 
     TConnection& m_connection;

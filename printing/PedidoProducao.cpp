@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -311,12 +312,21 @@ TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, const TVendaDaProd
 
 void TProducaoDoPedido::Entregar() {
     TEntregaDeTickets entregas(m_connection);
-    for (const TTicketProducao& ticket : m_tickets) {
+    // The record of each ticket is written alone as its printer takes it, the tickets after it
+    // still owed; the last one marks the order printed with it when all went (after a failure
+    // the database tells what the order still owes).
+    bool todos = true;
+    for (size_t i = 0; i < m_tickets.size(); ++i) {
+        const TTicketProducao& ticket = m_tickets[i];
+        const std::optional<bool> outrosDevidos =
+            i + 1 < m_tickets.size() ? std::optional<bool>(true)
+                                     : (todos ? std::optional<bool>(false) : std::nullopt);
         try {
-            if (entregar(entregas, m_pedidoID, ticket, false))
-                entregas.Entregue(m_pedidoID, ticket.TicketID);
+            todos = entregar(entregas, m_pedidoID, ticket, false) &&
+                    entregas.Entregue(m_pedidoID, ticket.TicketID, outrosDevidos) && todos;
         } catch (const std::exception& e) {
             // Recorded as owed, the ticket goes again at the next start.
+            todos = false;
             logar(m_pedidoID, QString::fromUtf8(e.what()));
         }
     }

@@ -20,6 +20,7 @@
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace {
 constexpr int kNotesLength = 255;
@@ -45,9 +46,33 @@ void executaUma(TConnection& c, const QString& text, const TNamedValues& values)
     if (s.rowsAffected() != 1) throw GrupoTomado();
 }
 
-void apaga(TConnection& c, qint64 codigo) {
-    executaUma(c, QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
-               {{QStringLiteral("Codigo"), codigo}});
+// The most rows one statement takes out of the inbox.
+constexpr int ApagadasPorVez = 50;
+
+// Takes the rows out of the inbox, some at a time; should one of them be gone, another
+// importer took them, with their group, first.
+void apaga(TConnection& c, const std::vector<qint64>& codigos) {
+    // The statement of each number of rows, made once.
+    static std::vector<QString> textos;
+    for (size_t inicio = 0; inicio < codigos.size(); inicio += ApagadasPorVez) {
+        const int n = int(std::min<size_t>(ApagadasPorVez, codigos.size() - inicio));
+        if (textos.size() < size_t(n)) textos.resize(size_t(n));
+        QString& texto = textos[size_t(n - 1)];
+        if (texto.isEmpty()) {
+            QStringList marcas;
+            for (int i = 0; i < n; ++i)
+                marcas << QStringLiteral(":C%1").arg(i);
+            texto = QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código IN (") +
+                    marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        QVariantList valores;
+        valores.reserve(n);
+        for (int i = 0; i < n; ++i)
+            valores << codigos[inicio + size_t(i)];
+        TStatement s(c, texto);
+        s.execute(valores);
+        if (s.rowsAffected() != n) throw GrupoTomado();
+    }
 }
 
 bool ocupado(const EError& e) {
@@ -407,7 +432,7 @@ void separa(TConnection& c, qint64 codigo, qint64 pedidoID, const QString& descr
          {QStringLiteral("Descricao"), descricao.left(255)},
          {QStringLiteral("Motivo"), motivo.left(255)},
          {QStringLiteral("Codigo"), codigo}});
-    apaga(c, codigo);
+    apaga(c, {codigo});
 }
 
 } // namespace
@@ -435,8 +460,11 @@ std::optional<TImportacaoDePedidos::Posted> TImportacaoDePedidos::importGroup(co
     {
         // The good rows are taken first: one that is gone was taken, with its group, by
         // another importer.
+        std::vector<qint64> codigos;
+        codigos.reserve(boas.size());
         for (const Row* r : boas)
-            apaga(c, r->codigo);
+            codigos.push_back(r->codigo);
+        apaga(c, codigos);
         if (!boas.empty()) {
             const Row& first = *boas.front();
             const qint32 ambiente = GetAmbienteID(atInvalido, 0);

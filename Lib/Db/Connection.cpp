@@ -575,7 +575,10 @@ void TConnection::configureSqlite() {
         throw EDatabaseError(
             QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: %1")
                 .arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    std::vector<const char*> pragmas = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"};
+    // The undo records of a savepoint (an import cycle has one per order) stay in memory: on
+    // a file they would cost a write per page an order touches.
+    std::vector<const char*> pragmas = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                        "PRAGMA temp_store=MEMORY"};
     m_durability = Durability::Disk;
     // The schema declares its foreign keys; SQL Server enforces them, SQLite only when asked.
     // Kept off for the shops' files, whose older rows may not hold to them; developers and
