@@ -81,13 +81,18 @@ QString TPAFPedidoProduto::SelectSQL() {
                    QStringLiteral("WHERE PedidoProdutoID = :PedidoProdutoID")});
 }
 
+namespace {
+QString textoDeInsert() {
+    return TextoDeInsert(QStringLiteral("vwPedidosProdutos"),
+                         QStringList{QStringLiteral("Inclusao"), QStringLiteral("Edicao")} +
+                             colunas(),
+                         {QStringLiteral("Inclusao"), QStringLiteral("Edicao")});
+}
+} // namespace
+
 QString TPAFPedidoProduto::InsertSQL(int dialect) {
-    return Linhas({TextoDeInsert(QStringLiteral("vwPedidosProdutos"),
-                                 QStringList{QStringLiteral("Inclusao"), QStringLiteral("Edicao")} +
-                                     colunas(),
-                                 {QStringLiteral("Inclusao"), QStringLiteral("Edicao")}),
-                   QStringLiteral("SELECT ") + IdentidadeInserida(dialect) +
-                       QStringLiteral(" PedidoProdutoID;")});
+    return Linhas({textoDeInsert(), QStringLiteral("SELECT ") + IdentidadeInserida(dialect) +
+                                        QStringLiteral(" PedidoProdutoID;")});
 }
 
 QString TPAFPedidoProduto::UpdateSQL() {
@@ -174,8 +179,16 @@ void TPAFPedidoProduto::Insert(const TPAFInfoPedidoProduto& item) {
 }
 
 void TPAFPedidoProduto::Insert(const TPAFInfoPedidoProdutos& itens) {
-    for (const TPAFInfoPedidoProduto& item : itens)
-        Insert(item);
+    if (itens.empty()) return;
+    TPAFTransacao::Requerida(m_connection);
+    if (!m_insertLinhas)
+        m_insertLinhas = std::make_unique<TStatement>(m_connection, textoDeInsert());
+    for (size_t i = 0; i + 1 < itens.size(); ++i) {
+        assign(itens[i]);
+        m_PedidoProdutoID = 0;
+        Executa(*m_insertLinhas, values(true), QStringLiteral("PedidosProdutos : "));
+    }
+    Insert(itens.back());
 }
 
 void TPAFPedidoProduto::Update() {

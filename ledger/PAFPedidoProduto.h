@@ -59,7 +59,8 @@ public:
     void Insert();
     // Inserts a record; the new id stays on the object.
     void Insert(const TPAFInfoPedidoProduto& item);
-    // Inserts each record in order.
+    // Inserts each record in order (requires a transaction); the last one's id stays on the
+    // object (the others are not read back).
     void Insert(const TPAFInfoPedidoProdutos& itens);
     // Writes the object's fields over its row (requires a transaction).
     void Update();
@@ -82,5 +83,6 @@ private:
     qint64 m_PedidoProdutoID = 0;
     std::unique_ptr<TStatement> m_select;
     std::unique_ptr<TStatement> m_insert;
+    std::unique_ptr<TStatement> m_insertLinhas; // without the id
     std::unique_ptr<TStatement> m_update;
 };

@@ -65,8 +65,7 @@ void TPAFPostagem::Finalize(quint8 tipo, qint64 lancamentoID, TPAFInfoPedido& pe
 
 void TPAFPostagem::Grava(TPAFInfoPedido& pedido, TPAFInfoPedidoProdutos& itens) {
     m_pedido.Insert(pedido);
-    for (TPAFInfoPedidoProduto& item : itens) {
+    for (TPAFInfoPedidoProduto& item : itens)
         item.PedidoID = pedido.PedidoID;
-        m_produto.Insert(item);
-    }
+    m_produto.Insert(itens);
 }
