@@ -47,6 +47,10 @@ public:
         data->first();
         return data;
     }
+    // Every row of a run (the dataset may be empty).
+    TDataSet* openAll(const QVariantList& values, const QString& statement) {
+        return OpenCachedQuery(m_slot, QVariant(values), statement);
+    }
     bool prepared() const { return m_slot > 0; }
     void release() {
         try {

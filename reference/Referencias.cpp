@@ -10,6 +10,8 @@
 #include "reference/ReferenceCache.h"
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 using namespace referencias;
 
@@ -35,6 +37,8 @@ struct ReferenceState {
     TKeptStatement ambienteDoProduto;
     TKeptStatement setorDoProduto;
     TKeptStatement precoDeVenda;
+    TKeptStatement componentesDoProduto;
+    std::map<qint64, std::vector<TPAFComponente>> componentes;
 
     std::optional<qint16> unidade;
     std::optional<qint16> setor;
@@ -342,6 +346,25 @@ TPAFInfoProdutoAmbiente GetPAFInfoProdutoAmbiente(int ambienteID, qint64 produto
             i.SetorRequeridoID = i.SetorID != 0 ? i.SetorID : GetSetorID();
             return i;
         });
+}
+
+std::vector<TPAFComponente> GetPAFComponentes(qint64 produtoID) {
+    ReferenceState& s = state();
+    if (const auto it = s.componentes.find(produtoID); it != s.componentes.end()) return it->second;
+    const QString statement = s.componentesDoProduto.prepared()
+                                  ? QString()
+                                  : JoinLines({"SELECT C.Produto2ID, C.QDE, P.Perda, P.Tipo2",
+                                               "FROM", "  vwProdutosComposicoes C JOIN",
+                                               "  vwProdutos P ON C.Produto2ID = P.ProdutoID",
+                                               "WHERE", "  (C.ProdutoID = :Produto) AND",
+                                               "  (C.Baixar = " + BoolLiteral(true) + ")"});
+    TDataSet* d = s.componentesDoProduto.openAll({produtoID}, statement);
+    std::vector<TPAFComponente> lidos;
+    for (d->first(); !d->eof(); d->next())
+        lidos.push_back({d->field(0).asInt64(), d->field(1).asFloat(), d->field(2).asFloat(),
+                         d->field(3).asString()});
+    s.componentes.emplace(produtoID, lidos);
+    return lidos;
 }
 
 TPAFInfoAtendimento GetPAFInfoAtendimento(qint32 atendimento) {
@@ -655,7 +678,8 @@ TQtInputMask HistoricoInputMask() {
 
 void ForgetReferenceCaches() {
     ReferenceState& s = state();
-    for (TKeptStatement* kept : {&s.ambienteDoProduto, &s.setorDoProduto, &s.precoDeVenda})
+    for (TKeptStatement* kept :
+         {&s.ambienteDoProduto, &s.setorDoProduto, &s.precoDeVenda, &s.componentesDoProduto})
         kept->release();
     s = ReferenceState{};
     ForgetLegacyReferenceCaches();

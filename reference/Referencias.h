@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 class TConnection;
 
@@ -381,6 +382,17 @@ TPAFInfoProduto GetPAFInfoProduto(qint64 produtoID, bool porCodigoDeBusca = fals
 // row, else the product's own; SetorRequeridoID falls back to GetSetorID. Emptied at 256
 // entries or by a negative product.
 TPAFInfoProdutoAmbiente GetPAFInfoProdutoAmbiente(int ambienteID, qint64 produtoID);
+
+// A component whose stock a composed product takes (its composition rows with Baixar set).
+struct TPAFComponente {
+    qint64 ProdutoID = 0;
+    double QDE = 0;
+    double Perda = 0;
+    QString Tipo2; // the component's own type: "C" or "P" first when it is composed too
+};
+// The product's components, in the database's order; read once and kept like the other
+// reference data.
+std::vector<TPAFComponente> GetPAFComponentes(qint64 produtoID);
 // The attendance of this unit by its number; a negative number empties the cache.
 TPAFInfoAtendimento GetPAFInfoAtendimento(qint32 atendimento);
 // A key of 0 or below empties the cache.

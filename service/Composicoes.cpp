@@ -1,19 +1,16 @@
 #include "service/Composicoes.h"
 
-#include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "reference/Referencias.h"
 #include "service/RegrasDeItens.h"
 
 #include <QStringList>
-#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int kMaxDepth = 7;
 int g_depth = 0;
-std::array<int, kMaxDepth> g_slots = {-1, -1, -1, -1, -1, -1, -1};
 
 struct DepthGuard {
     DepthGuard() { ++g_depth; }
@@ -23,18 +20,6 @@ struct DepthGuard {
 bool composed(const QString& tipo2) {
     return tipo2.startsWith(QLatin1Char('C'), Qt::CaseInsensitive) ||
            tipo2.startsWith(QLatin1Char('P'), Qt::CaseInsensitive);
-}
-
-QString componentsStatement() {
-    QString s;
-    AddLine(s, QStringLiteral("SELECT C.Produto2ID, C.QDE, P.Perda, P.Tipo2, P.UAFator"));
-    AddLine(s, QStringLiteral("FROM"));
-    AddLine(s, QStringLiteral("  vwProdutosComposicoes C JOIN"));
-    AddLine(s, QStringLiteral("  vwProdutos P ON C.Produto2ID = P.ProdutoID"));
-    AddLine(s, QStringLiteral("WHERE"));
-    AddLine(s, QStringLiteral("  (C.ProdutoID = :Produto) AND"));
-    AddLine(s, QStringLiteral("  (C.Baixar = ") + BoolLiteral(true) + QStringLiteral(")"));
-    return s;
 }
 
 } // namespace
@@ -49,24 +34,9 @@ double QuantidadeDoComponente(double componente, double qde, double fator, doubl
 void ExpandirComposicao(TPAFInfoPedidoProdutos& itens, qint16 item, qint16& subItem, int ambienteID,
                         double fator, double qde, qint16 setorID, qint64 produtoID, qint16 status,
                         qint64 pedidoID) {
-    int& slot = g_slots[size_t(g_depth)];
-    const bool fresh = slot < 1;
-    TDataSet* d = OpenCachedQuery(slot, produtoID, fresh ? componentsStatement() : QString());
     const bool arredondar = Arredondar();
-    // The rows are copied out: the deeper levels re-run their own queries meanwhile.
-    struct Component {
-        qint64 id;
-        double qde;
-        double perda;
-        QString tipo2;
-    };
-    std::vector<Component> components;
-    for (d->first(); !d->eof(); d->next())
-        components.push_back({d->field(0).asInt64(), d->field(1).asFloat(), d->field(2).asFloat(),
-                              d->field(3).asString()});
-
-    for (const Component& c : components) {
-        const double q = QuantidadeDoComponente(c.qde, qde, fator, c.perda, arredondar);
+    for (const TPAFComponente& c : GetPAFComponentes(produtoID)) {
+        const double q = QuantidadeDoComponente(c.QDE, qde, fator, c.Perda, arredondar);
         if (q < 0.0001) continue;
         ++subItem;
         TPAFInfoPedidoProduto sub;
@@ -74,20 +44,20 @@ void ExpandirComposicao(TPAFInfoPedidoProdutos& itens, qint16 item, qint16& subI
         sub.PedidoID = pedidoID;
         sub.Item = item;
         sub.SubItem = quint8(subItem);
-        sub.ProdutoID = c.id;
-        const qint16 setor = GetPAFInfoProdutoAmbiente(ambienteID, c.id).SetorID;
+        sub.ProdutoID = c.ProdutoID;
+        const qint16 setor = GetPAFInfoProdutoAmbiente(ambienteID, c.ProdutoID).SetorID;
         sub.SetorID = setor != 0 ? setor : setorID;
         sub.QDE = q;
         sub.Fator = fator;
         itens.push_back(sub);
-        if (composed(c.tipo2)) {
+        if (composed(c.Tipo2)) {
             DepthGuard deeper;
             if (g_depth >= kMaxDepth)
                 RaiseSorry(
                     QStringLiteral(
                         "o número máximo de consultas aninhadas foi alcançado para o produto \"'") +
                     GetPAFInfoProduto(produtoID).ProdutoNome + QStringLiteral("'\"."));
-            ExpandirComposicao(itens, item, subItem, ambienteID, fator, q, sub.SetorID, c.id,
+            ExpandirComposicao(itens, item, subItem, ambienteID, fator, q, sub.SetorID, c.ProdutoID,
                                status, pedidoID);
         }
     }

@@ -1,8 +1,11 @@
 #include "service/Composicoes.h"
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/Funcoes.h"
 #include "platform/Errors.h"
 #include "reference/Referencias.h"
 #include "tests/support/TestDatabase.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -98,16 +101,27 @@ TEST_F(ComposicoesTest, SevenLevelsFailAndTheNextOrderExpandsAgain) {
     EXPECT_EQ(six.back().ProdutoID, 9008);
 }
 
-TEST_F(ComposicoesTest, EachDepthKeepsItsPreparedQuery) {
+TEST_F(ComposicoesTest, TheComponentsAreReadOnceUntilTheDatabaseSaysTheyChanged) {
     chain(3);
+    DadosGuardados::Verificar(Session()); // notes where the counter of changes is
     int statements = 0;
     Session().willExecute = [&](const QString&) { ++statements; };
     expand(9000, 1);
-    const int first = statements;
+    EXPECT_GE(statements, 3); // one read per level
     statements = 0;
-    expand(9000, 2);
+    EXPECT_EQ(expand(9000, 2).size(), 3u);
+    EXPECT_EQ(statements, 0);
     Session().willExecute = nullptr;
-    // The second expansion runs the same three queries again (plus cached lookups: none).
-    EXPECT_EQ(statements, 3);
-    EXPECT_GE(first, 3);
+
+    // A component added to the middle level is in the next expansion once the cycle's check
+    // has seen the change.
+    product(9100, "M");
+    component(9001, 9100, 2);
+    EXPECT_EQ(expand(9000, 1).size(), 3u);
+    EXPECT_TRUE(DadosGuardados::Verificar(Session()));
+    const TPAFInfoPedidoProdutos itens = expand(9000, 1);
+    ASSERT_EQ(itens.size(), 4u);
+    EXPECT_TRUE(std::any_of(itens.begin(), itens.end(), [](const TPAFInfoPedidoProduto& i) {
+        return i.ProdutoID == 9100 && i.QDE == 2;
+    }));
 }
