@@ -76,7 +76,10 @@ int PixelsWhere(const QImage& image, const QRectF& points, int dpi,
 }
 
 QByteArray ZipMember(const QString& archive, const QString& member) {
-    return run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
+    QString literal = member; // unzip reads wildcards in member names
+    literal.replace(QLatin1Char('['), QStringLiteral("\\["))
+        .replace(QLatin1Char(']'), QStringLiteral("\\]"));
+    return run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, literal});
 }
 
 QStringList ZipMembers(const QString& archive) {
