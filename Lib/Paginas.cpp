@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPageSize>
@@ -31,6 +32,16 @@ int PrintPages(TPaginated& document, QPagedPaintDevice& device, int first, int l
     }
     painter.end();
     return drawn;
+}
+
+int PageCountFor(TPaginated& document, const QPageLayout& layout, int resolution) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(resolution);
+    writer.setPageLayout(layout);
+    QPainter painter(&writer);
+    return document.prepare(painter);
 }
 
 void SaveAsPdf(TPaginated& document, const QString& path, const QPageLayout& layout) {

@@ -33,6 +33,10 @@ using TPageStep = std::function<bool(int page, int position, int count)>;
 int PrintPages(TPaginated& document, QPagedPaintDevice& device, int first = 1, int last = 0,
                const TPageStep& step = {});
 
+// How many pages the document takes on a page of that layout and resolution (laid out on
+// a PDF in memory: nothing is printed).
+int PageCountFor(TPaginated& document, const QPageLayout& layout, int resolution);
+
 // Writes the whole document as a PDF file (300 dots per inch); raises when the file cannot
 // be written.
 void SaveAsPdf(TPaginated& document, const QString& path,

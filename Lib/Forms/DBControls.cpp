@@ -482,7 +482,31 @@ void TDBLookupComboBox::reloadItems() {
                 addItem(shown->textOf(list->valueAt(r, *shown), true), list->valueAt(r, *key));
     }
     m_refreshing = false;
+    refreshImages();
     refresh();
+}
+
+void TDBLookupComboBox::refreshImages() {
+    if (!OnGetImage) return;
+    const bool dropped = view() && view()->isVisible();
+    const int first = emptyText.isEmpty() ? 0 : 1;
+    const TTable* list = listDataSet();
+    const int rows = list && list->active() ? list->recordCount() : 0;
+    for (int i = 0; i < count(); ++i) {
+        const int row = i - first;
+        if (row >= rows) break; // a stored value the list does not hold
+        setItemIcon(i, QIcon(OnGetImage(*this, row, dropped)));
+    }
+}
+
+void TDBLookupComboBox::showPopup() {
+    QComboBox::showPopup();
+    refreshImages();
+}
+
+void TDBLookupComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    refreshImages();
 }
 
 void TDBLookupComboBox::refresh() {

@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <functional>
 
 class QCalendarWidget;
 
@@ -164,6 +166,13 @@ public:
     // The stored value is a row of the list.
     bool valueInList() const;
     void choose(int index);
+    // The picture in front of a row of the list (-1: the empty row), asked again when the
+    // list drops down and closes; a null picture leaves the row without one.
+    std::function<QPixmap(const TDBLookupComboBox& control, int row, bool dropped)> OnGetImage;
+    void refreshImages();
+
+    void showPopup() override;
+    void hidePopup() override;
 
 protected:
     void refresh() override;
