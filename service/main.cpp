@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/LogFile.h"
 #include "printing/ImpressaoDeCancelamento.h"
+#include "service/Forms/Listas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -217,9 +218,11 @@ int main(int argc, char** argv) {
         code = renderScreenshot(*servico, options.screenshot);
     } else {
         std::unique_ptr<T_fmPRQuirel> window;
+        std::unique_ptr<T_dmPAF> listas; // the lookup lists of the windows, after the window
         QTimer timer;
         if (windows) {
             window = std::make_unique<T_fmPRQuirel>(*servico);
+            listas = std::make_unique<T_dmPAF>(ContextoDasListas());
             if (!QSystemTrayIcon::isSystemTrayAvailable()) window->SemAreaDeNotificacao();
         } else {
             timer.setInterval(1000);
@@ -230,6 +233,7 @@ int main(int argc, char** argv) {
         }
         code = app->exec();
         servico->Close();
+        listas.reset();
         window.reset();
     }
     module->onIdle = nullptr;

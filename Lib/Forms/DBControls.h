@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -241,7 +242,12 @@ Q_SIGNALS:
 
 private:
     void followRecord(int row);
+    // Each column takes the width it was last given (by the user, the stored layout or the
+    // columns set), else its field's display width: the widths outlive the model's resets.
+    void sizeColumns();
     TDataSetModel* m_model;
     QList<TGridColumn> m_columns;
+    QHash<QString, int> m_widths; // by field name, lower case
     bool m_following = false;
+    bool m_sizing = false;
 };

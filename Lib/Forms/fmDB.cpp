@@ -74,8 +74,7 @@ T_fmDB::T_fmDB(QWidget* parent, const QString& formName) : T_ds(parent, formName
     auto* root = static_cast<QVBoxLayout*>(layout());
     tbFerramentas = new QToolBar(this);
     tbFerramentas->setObjectName(QStringLiteral("tbFerramentas"));
-    tbFerramentas->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tbFerramentas->setIconSize(QSize(16, 16));
+    tbFerramentas->setToolButtonStyle(Qt::ToolButtonTextOnly);
     root->insertWidget(0, tbFerramentas);
     pcDados = new QTabWidget(this);
     pcDados->setObjectName(QStringLiteral("pcDados"));
@@ -125,56 +124,56 @@ T_fmDB::T_fmDB(QWidget* parent, const QString& formName) : T_ds(parent, formName
     QStyle* st = style();
     acPropriedades = action(QStringLiteral("&Propriedades"), QKeySequence(Qt::CTRL | Qt::Key_G),
                             QStringLiteral("acPropriedades"), [this] { Propriedades(); });
-    acPropriedades->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    tbFerramentas->addSeparator();
     acAdicionar = action(QStringLiteral("&Adicionar"), QKeySequence(Qt::CTRL | Qt::Key_A),
                          QStringLiteral("acAdicionar"), [this] { Adicionar(false); });
-    acAdicionar->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     acAdicionarCopia =
         action(QStringLiteral("Adicionar &cópia"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                QStringLiteral("acAdicionarCopia"), [this] { Adicionar(true); });
-    acAdicionarCopia->setIcon(st->standardIcon(QStyle::SP_FileLinkIcon));
     acEditar = action(QStringLiteral("&Editar"), QKeySequence(Qt::CTRL | Qt::Key_E),
                       QStringLiteral("acEditar"), [this] { Editar(); });
-    acEditar->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
     acExcluir = action(QStringLiteral("E&xcluir"), QKeySequence(Qt::CTRL | Qt::Key_X),
                        QStringLiteral("acExcluir"), [this] { Excluir(); });
-    acExcluir->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
     acSeguranca = action(QStringLiteral("Segurança"), QKeySequence(), QStringLiteral("acSeguranca"),
                          [this] { Seguranca(); });
-    acSeguranca->setIcon(st->standardIcon(QStyle::SP_VistaShield));
-    tbFerramentas->addSeparator();
     acLocalizar = action(QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3),
                          QStringLiteral("acLocalizar"), [this] { Localizar(); });
-    acLocalizar->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
-    tbFerramentas->addSeparator();
     acImprimir = action(QStringLiteral("Im&primir"), QKeySequence(Qt::CTRL | Qt::Key_P),
                         QStringLiteral("acImprimir"), [this] { Imprimir(); });
     acVisualizar =
         action(QStringLiteral("&Visualizar impressão"), QKeySequence(Qt::CTRL | Qt::Key_R),
                QStringLiteral("acVisualizar"), [this] { Visualizar(); });
-    acVisualizar->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
     acExcel = action(QStringLiteral("Analisar em planilha"), QKeySequence(),
                      QStringLiteral("acExcel"), [this] { Excel(); });
-    acExcel->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
-    tbFerramentas->addSeparator();
-    acPrimeiro = action(QStringLiteral("Primeiro"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                        QStringLiteral("acPrimeiro"), [this] { tbDados.first(); });
+    acPrimeiro =
+        action(QStringLiteral("Primeiro registro"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+               QStringLiteral("acPrimeiro"), [this] { tbDados.first(); });
     acPrimeiro->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
-    acAnterior = action(QStringLiteral("Anterior"), QKeySequence(Qt::Key_PageUp),
+    acAnterior = action(QStringLiteral("Registro anterior"), QKeySequence(Qt::Key_PageUp),
                         QStringLiteral("acAnterior"), [this] { tbDados.prior(); });
     acAnterior->setIcon(st->standardIcon(QStyle::SP_MediaSeekBackward));
-    acProximo = action(QStringLiteral("Próximo"), QKeySequence(Qt::Key_PageDown),
+    acProximo = action(QStringLiteral("Próximo registro"), QKeySequence(Qt::Key_PageDown),
                        QStringLiteral("acProximo"), [this] {
                            if (tbDados.recNo() < tbDados.recordCount() - 1) tbDados.next();
                        });
     acProximo->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
-    acUltimo = action(QStringLiteral("Último"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+    acUltimo = action(QStringLiteral("Último registro"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
                       QStringLiteral("acUltimo"), [this] { tbDados.last(); });
     acUltimo->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
-    for (QAction* a : {acPrimeiro, acAnterior, acProximo, acUltimo})
-        if (QWidget* b = tbFerramentas->widgetForAction(a))
-            static_cast<QToolButton*>(b)->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* a : {acPropriedades, acAdicionar, acAdicionarCopia, acEditar, acExcluir,
+                       acSeguranca, acLocalizar, acImprimir, acVisualizar, acExcel}) {
+        if (a == acAdicionar || a == acLocalizar || a == acImprimir) tbFerramentas->addSeparator();
+        tbFerramentas->addAction(a);
+    }
+    // The navigation beside the record counter.
+    int at = confirmation->indexOf(lbRegistro);
+    for (QAction* a : {acPrimeiro, acAnterior, acProximo, acUltimo}) {
+        auto* b = new QToolButton(pnConfirmacao);
+        b->setObjectName(QStringLiteral("bu") + a->objectName().mid(2));
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        confirmation->insertWidget(at++, b);
+    }
     acIndice = new QAction(QStringLiteral("Índice"), this);
     acIndice->setObjectName(QStringLiteral("acIndice"));
     acIndice->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -206,7 +205,6 @@ QAction* T_fmDB::action(const QString& caption, const QKeySequence& key, const Q
     }
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
-    tbFerramentas->addAction(a);
     connect(a, &QAction::triggered, this, [run] { RunShown(run); });
     return a;
 }

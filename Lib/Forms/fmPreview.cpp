@@ -134,6 +134,7 @@ void T_fmPreview::build() {
         cbZoom->addItem(QString::number(z) + QLatin1Char('%'));
     cbZoom->setCurrentText(QStringLiteral("100%"));
     cbZoom->setMinimumWidth(80);
+    cbZoom->setFocusPolicy(Qt::ClickFocus); // the page has the keyboard first
     buConfigurar = tool(QStringLiteral("Configurar"), QStringLiteral("buConfigurar"),
                         QStringLiteral("Configurar a impressão (Ctrl+G)"));
     buConfigurar->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -230,7 +231,7 @@ void T_fmPreview::build() {
     connect(pvPagina, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmPreview->popup(pvPagina->mapToGlobal(at)); });
     // A zoom typed in the box ("80", "80%") applies with Enter, which then leaves the box.
-    connect(cbZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    const auto applyZoom = [this] {
         QString text = cbZoom->currentText();
         text.remove(QLatin1Char('%'));
         bool ok = false;
@@ -240,8 +241,9 @@ void T_fmPreview::build() {
             pvPagina->setZoomFactor(z / 100);
         }
         pvPagina->setFocus();
-    });
-    connect(cbZoom, &QComboBox::activated, this, [this] { cbZoom->lineEdit()->returnPressed(); });
+    };
+    connect(cbZoom->lineEdit(), &QLineEdit::returnPressed, this, applyZoom);
+    connect(cbZoom, &QComboBox::textActivated, this, applyZoom);
     resize(900, 700);
 }
 
