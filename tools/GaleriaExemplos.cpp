@@ -365,12 +365,12 @@ T_RLDemoAuditorias::T_RLDemoAuditorias(const QString& criteria)
     qrRelatorio.Titulo = QStringLiteral("Auditoria");
     qrRelatorio.Descricao = criteria;
     qrRelatorio.Colunas = {
-        {QStringLiteral("Data e hora"), QStringLiteral("Inclusao"), 1.6, false,
+        {QStringLiteral("Data e hora"), QStringLiteral("Inclusao"), 1.5, false,
          QStringLiteral("dd/MM/yyyy hh:nn")},
-        {QStringLiteral("Usuário"), QStringLiteral("UsuarioNome"), 1.2},
-        {QStringLiteral("Computador"), QStringLiteral("ComputadorNome"), 1.2},
-        {QStringLiteral("Local"), QStringLiteral("Local2"), 1.3},
+        {QStringLiteral("Usuário"), QStringLiteral("UsuarioNome"), 1.1},
+        {QStringLiteral("Computador"), QStringLiteral("ComputadorNome"), 1.1},
+        {QStringLiteral("Local"), QStringLiteral("Local2"), 1.1},
         {QStringLiteral("Procedimento"), QStringLiteral("Procedimento2"), 1.3},
-        {QStringLiteral("Mensagem"), QStringLiteral("Mensagem"), 3},
+        {QStringLiteral("Mensagem"), QStringLiteral("Mensagem"), 4.2},
     };
 }
