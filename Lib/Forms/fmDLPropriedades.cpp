@@ -185,8 +185,14 @@ void T_fmDLPropriedades::buildFilter() {
         // A box filled to its length hands over to the next one.
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
             changed();
-            if (edit->maxLength() < 32767 && text.size() >= edit->maxLength())
-                edit->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+            if (edit->maxLength() >= 32767 || text.size() < edit->maxLength()) return;
+            for (QWidget* next = edit->nextInFocusChain(); next && next != edit;
+                 next = next->nextInFocusChain())
+                if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+                    next->isVisibleTo(this)) {
+                    next->setFocus(Qt::TabFocusReason);
+                    return;
+                }
         });
     }
     pcFiltro->addTab(tsFiltroCampos, QStringLiteral("Campos"));
