@@ -2,6 +2,7 @@
 // general switches and the nomenclatures. Main thread only; the state is process-wide.
 #include "Lib/Configuracao.h"
 
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "platform/Errors.h"
@@ -278,3 +279,8 @@ void ForgetConfigCache() {
     s.logoPath.reset();
     s.nomenclatures.clear();
 }
+
+namespace {
+// Read again when the database says the reference data or settings changed.
+const bool esquecidoQuandoMuda = (DadosGuardados::AoEsquecer(&ForgetConfigCache), true);
+} // namespace

@@ -8,11 +8,11 @@
 #include "Lib/Senhas.h"
 #include "Lib/Sequencias.h"
 #include "platform/Errors.h"
+#include "platform/PrivateFile.h"
 #include "platform/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -121,9 +121,7 @@ bool readPasswordFile(const QString& path, QString& password) {
                     QStringLiteral(" não foi encontrado."));
         return false;
     }
-    const auto shared = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                        QFileDevice::WriteOther;
-    if ((info.permissions() & shared) || info.ownerId() != ::geteuid()) {
+    if (!IsPrivateFile(path)) {
         ShowWarning(
             QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
             QStringLiteral(" deve pertencer a este usuário e só ele pode lê-lo (chmod 600)."));

@@ -11,6 +11,8 @@
 #include "Lib/Seguranca.h"
 #include "Lib/Sequencias.h"
 #include "Lib/ServerClock.h"
+#include "Lib/SyncSchema.h"
+#include "Lib/SyncSchemaFile.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/UserInterface.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -81,6 +84,10 @@ T_dm::T_dm(Options options, QObject* parent) : QObject(parent), m_options(std::m
 
 T_dm::~T_dm() {
     tmModule.stop();
+    if (m_backups && m_backups->running()) {
+        UserInterface::Log(QStringLiteral("Aguardando a conclusão da cópia de segurança..."));
+        m_backups->waitForFinished();
+    }
     try {
         destroySession();
     } catch (const EError& e) {
@@ -164,6 +171,15 @@ void T_dm::create() {
     } catch (const EAbort&) {
         throw;
     } catch (const EError& e) {
+        // A damaged file is no matter of connection properties or of the network.
+        if (const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+            db && db->fault() == EDatabaseError::Fault::Damaged)
+            FatalError(e.message() +
+                           QStringLiteral("\r\n\r\nArquivo: %1\r\n\r\nRestaure a última cópia "
+                                          "de segurança verificada do banco de dados (veja "
+                                          "\"Backups\" no README) ou chame o suporte.")
+                               .arg(cnDefault.spec().databaseName),
+                       false);
         FatalError(QStringLiteral("Desculpe, a conexão com o banco de dados falhou devido ao "
                                   "seguinte erro: \r\n\r\n") +
                        e.message() +
@@ -177,6 +193,8 @@ void T_dm::create() {
     const QString version = QLatin1Char(' ') + info.ProductVersion;
     if (!UserInterface::ApplicationTitle().endsWith(version))
         UserInterface::SetApplicationTitle(UserInterface::ApplicationTitle() + version);
+    m_backups = std::make_unique<TBackupScheduler>(cnDefault);
+    m_backups->CheckBackupSchedule();
     DataSetSets(QStringLiteral("_dm"), {&tbParametros, &qeDigitais});
     tbParametros.setSQL(QStringLiteral("SELECT * FROM Parâmetros"));
     if (hasPersistentParameterFields()) OpenDataSet(&tbParametros);
@@ -271,13 +289,80 @@ void T_dm::cnDefaultAfterConnect() {
     RegisterSession();
 }
 
-void T_dm::checkSchema() {
-    for (const auto& check : kSchemaChecks) {
-        if (!HasFields(QLatin1String(check[0]), QLatin1String(check[1])))
-            // Synchronising the structure is the job of the administration tool.
-            FatalError(QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível."),
-                       true);
+namespace {
+
+// The tables and columns of the structure this version ships (estruturas.sinc beside the
+// program), in their order; empty when the file is not there.
+std::vector<std::pair<QString, QStringList>> shippedStructure() {
+    std::vector<std::pair<QString, QStringList>> tables;
+    const QString path = ShippedSyncSchemaFile();
+    if (!QFileInfo::exists(path)) return tables;
+    TDataSet columns;
+    SyncSchemaFile::ExtractSection(SyncSchemaFile::ReadLines(path), SyncSchemaFile::Columns,
+                                   columns);
+    const TField table = columns.fieldByName(QStringLiteral("TABLE_NAME"));
+    const TField column = columns.fieldByName(QStringLiteral("COLUMN_NAME"));
+    for (columns.first(); !columns.eof(); columns.next()) {
+        if (tables.empty() || tables.back().first != table.asString())
+            tables.push_back({table.asString(), {}});
+        tables.back().second << column.asString();
     }
+    return tables;
+}
+
+} // namespace
+
+// What the database lacks of the tables and columns the program needs: "table" or
+// "table (column, column)", joined by "; "; empty when nothing is missing. On the embedded
+// database that is everything of the structure this version ships, so that a database made
+// by an older version is found out at start rather than by the first cycle that fails.
+QString T_dm::missingStructure() {
+    std::vector<std::pair<QString, QStringList>> needed;
+    for (const auto& check : kSchemaChecks)
+        needed.push_back(
+            {QLatin1String(check[0]), QString::fromLatin1(check[1]).split(QLatin1Char(';'))});
+    if (cnDefault.dialect() == dlSqlite)
+        for (auto& table : shippedStructure())
+            needed.push_back(std::move(table));
+    QStringList missing;
+    QSet<QString> checked;
+    for (const auto& [table, names] : needed) {
+        const QString key = table.toLower() + QLatin1Char('|') + names.join(QLatin1Char(';'));
+        if (checked.contains(key)) continue;
+        checked.insert(key);
+        TStatement probe(cnDefault, QStringLiteral("SELECT TOP 0 * FROM ") + table);
+        try {
+            probe.execute();
+        } catch (const EError&) {
+            missing << table;
+            continue;
+        }
+        QStringList columns;
+        for (const QString& name : names)
+            if (!probe.result().hasField(name)) columns << name;
+        if (!columns.isEmpty())
+            missing << table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                           QLatin1Char(')');
+    }
+    missing.removeDuplicates();
+    return missing.join(QStringLiteral("; "));
+}
+
+// A database that lacks what the program needs is synchronised by an administrator in the
+// synchronisation dialog when there is a display; otherwise the program ends saying what
+// is missing.
+void T_dm::checkSchema() {
+    QString missing = missingStructure();
+    if (missing.isEmpty()) return;
+    UserInterface::Log(QStringLiteral("Estrutura do banco de dados incompleta: ") + missing);
+    if (OfferSyncSchema(missing)) {
+        missing = missingStructure();
+        if (missing.isEmpty()) return;
+    }
+    FatalError(QStringLiteral("Desculpe, a estrutura do banco de dados é incompatível.\r\n\r\n"
+                              "Objetos ausentes: ") +
+                   missing + QLatin1Char('.'),
+               true);
 }
 
 void T_dm::RegisterComputer() {
@@ -537,6 +622,8 @@ QString T_dm::ODBCTempConnectionString() const {
 
 void T_dm::tmModuleTimer() {
     if (SessionInfo().ComputerID <= 0 || !cnDefault.connected()) return;
+    // A service that runs for weeks is backed up every day, not only when it starts.
+    if (m_backups) m_backups->Tick();
     if (FTemporizadorProcedure == -1)
         FTemporizadorProcedure = ProcedureExists(QStringLiteral("sp_Temporizador"), false) ? 1 : 0;
     if (FTemporizadorProcedure == 0) return;
@@ -589,8 +676,10 @@ void T_dm::transactionComplete(TTransactionEvent event) {
 
 // ---- Shutdown -----------------------------------------------------------------------------
 
+// A start-up that ended before its session row was recorded leaves the database as it
+// found it: nothing to close, and no sweep whose failure would be a second message.
 void T_dm::destroySession() {
-    if (cnDefault.connected()) {
+    if (cnDefault.connected() && SessionInfo().ConnectionID > 0) {
         const QString live = LiveConnectionsQuery();
         const qint64 id = SessionInfo().ConnectionID;
         if (id > 0) {

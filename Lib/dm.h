@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lib/Backup.h"
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/Query.h"
 #include "platform/DateTime.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The session data module: reads System.ini, opens the session connection, registers the
@@ -49,9 +51,14 @@ public:
     void DataSetSets(const QString& ownerName, const std::vector<TQuery*>& dataSets);
     QString ODBCTempConnectionString() const;
     virtual TConnection& GetServidorConexao() { return cnDefault; }
+    // The System.ini the module read.
+    QString IniPath() const { return m_ini.path(); }
 
-    // The periodic procedure's tick (the module timer calls it every second).
+    // The periodic procedure's tick (the module timer calls it every second); it also checks
+    // the backup schedule once an hour.
     void tmModuleTimer();
+    // The automatic backups of this session (null before the session is open).
+    TBackupScheduler* backups() const { return m_backups.get(); }
     // Application events.
     void ApplicationEvException(const QString& message);
     void ApplicationEvModalBegin();
@@ -85,8 +92,10 @@ private:
     void checkDisk();
     void readVersion();
     void checkSchema();
+    QString missingStructure();
     void destroySession();
 
+    std::unique_ptr<TBackupScheduler> m_backups;
     qint16 FTemporizadorProcedure = -1;
     TDateTime FTemporizador;
     bool FTempPrepared = false;

@@ -105,7 +105,7 @@ void Import(benchmark::State& state) {
         Lista lista;
         TServicoPedidos servico([](TServicoPedidos&) {}, lista);
         TImportacaoDePedidos importacao;
-        importacao.setImpressao(ImprimirProducaoDoPedido);
+        importacao.setImprimeProducao(true);
         int statements = 0;
         station.connection.willExecute = [&](const QString&) { ++statements; };
         state.ResumeTiming();

@@ -31,7 +31,19 @@ public:
 // An error reported by the database engine or its driver.
 class EDatabaseError : public EError {
 public:
-    using EError::EError;
+    // What the engine said the failure was about, where it says so.
+    enum class Fault {
+        Other,
+        Busy,     // another program holds the database longer than the wait allows
+        Damaged,  // the file is not a sound database
+        ReadOnly, // the database cannot be written
+    };
+    explicit EDatabaseError(QString message, Fault fault = Fault::Other)
+        : EError(std::move(message)), m_fault(fault) {}
+    Fault fault() const noexcept { return m_fault; }
+
+private:
+    Fault m_fault;
 };
 
 // A statement the database refused because it would break a unique index, a key or a

@@ -45,10 +45,15 @@ using SplashHandler = std::function<void(const QString& message, bool visible)>;
 void SetSplashHandler(SplashHandler handler);
 void SplashMessage(const QString& message);
 void SplashVisible(bool visible);
-// A line in the service log: standard error, and the log sink when one is installed.
+// A line in the service log (standard error, and the log sink when one is installed), its
+// control characters escaped (OneLine).
 void Log(const QString& text);
 // Also receives every log line, timestamp and line feed included (a log file).
 using LogSink = std::function<void(const QString& line)>;
 void SetLogSink(LogSink sink);
+// The text as one line of the log or of a list: every control character (line breaks,
+// tabs, NUL, the Unicode line and paragraph separators) written as an escape ("\n",
+// "\x00", "\u2028"), so that nothing written by others can pass for a line of its own.
+QString OneLine(const QString& text);
 
 } // namespace UserInterface

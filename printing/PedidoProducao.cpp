@@ -3,13 +3,18 @@
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "ledger/PAFComum.h"
 #include "ledger/PAFPedido.h"
+#include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
 #include "printing/EntregasPendentes.h"
 #include "printing/TextPrinter.h"
 #include "printing/TicketProducao.h"
 #include "reference/Referencias.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -123,8 +128,9 @@ std::vector<TTicketProducao> tickets(const TProProdutos& entradas, const QString
     std::vector<TTicketProducao> lista;
     qint16 setor = 0;
     qint16 impressora = 0;
-    bool temImpressora = false; // a current printer
-    bool aberto = false;        // the current printer has a ticket open
+    bool temImpressora = false;                        // a current printer
+    bool aberto = false;                               // the current printer has a ticket open
+    std::map<std::pair<qint16, qint16>, int> unidades; // separate tickets by printer and sector
     for (const TProProduto& e : entradas) {
         if (e.ImprimirSeparado) setor = 0;
         if (e.SetorID != setor) {
@@ -136,9 +142,16 @@ std::vector<TTicketProducao> tickets(const TProProdutos& entradas, const QString
             temImpressora = true;
             const TPAFInfoImpressora info = GetPAFInfoImpressora(impressora);
             aberto = !info.Configuracao.isEmpty();
-            if (aberto)
-                lista.push_back(
-                    {impressora, info.ImpressoraNome, info.Configuracao, {}, memorando});
+            if (aberto) {
+                TTicketProducao t;
+                t.ImpressoraID = impressora;
+                t.ImpressoraNome = info.ImpressoraNome;
+                t.Configuracao = info.Configuracao;
+                t.Memorando = memorando;
+                t.SetorID = e.SetorID;
+                if (e.ImprimirSeparado) t.Posicao = ++unidades[{impressora, e.SetorID}];
+                lista.push_back(std::move(t));
+            }
         }
         if (aberto) lista.back().Entradas.push_back(e);
     }
@@ -146,7 +159,23 @@ std::vector<TTicketProducao> tickets(const TProProdutos& entradas, const QString
     return lista;
 }
 
-void entregar(TEntregaDeTickets& entregas, qint64 pedidoID, const TTicketProducao& ticket) {
+// The tickets of an order (or of one of its items) as the database holds it now.
+std::vector<TTicketProducao> ticketsDoPedido(TConnection& c, qint64 pedidoID, qint64 item = 0) {
+    TProProdutos lista;
+    QString memorando;
+    {
+        const bool umItem = item > 0;
+        TOneOffQuery d(c, selecao(c.dialect(), umItem),
+                       umItem ? QVariant(QVariantList{pedidoID, item}) : QVariant(pedidoID));
+        lista = entradas(*d, memorando);
+    }
+    return tickets(lista, memorando);
+}
+
+// Composes the ticket (as a reprint, or as the first print with its reprint composed only
+// when it is kept) and hands it to the delivery; true when the printer took it now.
+bool entregar(TEntregaDeTickets& entregas, qint64 pedidoID, const TTicketProducao& ticket,
+              bool reimpressao) {
     QString erro;
     TTextPrinter* printer = ImpressoraDoTicket(ticket.Configuracao, ticket.ImpressoraNome, erro);
     // Without a printer object the ticket is still composed for its model, on a stand-in
@@ -159,40 +188,147 @@ void entregar(TEntregaDeTickets& entregas, qint64 pedidoID, const TTicketProduca
     }
     TTextPrinter& composer = printer ? *printer : *standIn;
     const TTicketAEntregar a{pedidoID,
+                             ticket.TicketID,
                              ticket.ImpressoraID,
                              ticket.ImpressoraNome,
                              ticket.Configuracao,
                              TituloDoTicket(ticket),
                              composer.Copias()};
-    const QByteArray documento = ComporTicket(composer, ticket, false);
-    entregas.Entregar(a, printer, erro, documento,
-                      [&] { return ComporTicket(composer, ticket, true); });
+    const QByteArray documento = ComporTicket(composer, ticket, reimpressao);
+    return entregas.Entregar(a, printer, erro, documento, [&] {
+        return reimpressao ? documento : ComporTicket(composer, ticket, true);
+    });
+}
+
+// "Item recusado: ..." lines of the order, as its tickets end.
+QStringList recusadosDoPedido(TConnection& c, qint64 pedidoID) {
+    TStatement s(c, QStringLiteral("SELECT Descricao, Motivo FROM vwLinhasRecusadas WHERE "
+                                   "PedidoID = :PedidoID ORDER BY LinhaRecusadaID"));
+    s.executeNamed({{QStringLiteral("PedidoID"), pedidoID}});
+    QStringList linhas;
+    TDataSet& d = s.result();
+    for (d.first(); !d.eof(); d.next())
+        linhas << LinhaDeItemRecusado(d.field(0).asString(), d.field(1).asString());
+    return linhas;
+}
+
+void logar(qint64 pedidoID, const QString& erro) {
+    UserInterface::Log(
+        QStringLiteral("Produção do pedido %1 não impressa: %2").arg(pedidoID).arg(erro));
 }
 
 } // namespace
 
 void ImprimirPedidoProducao(TConnection& AConnection, bool, qint64 AItem, qint64 APedidoID) {
-    TProProdutos lista;
-    QString memorando;
-    {
-        const bool umItem = AItem > 0;
-        TOneOffQuery d(AConnection, selecao(AConnection.dialect(), umItem),
-                       umItem ? QVariant(QVariantList{APedidoID, AItem}) : QVariant(APedidoID));
-        lista = entradas(*d, memorando);
-    }
-
     TEntregaDeTickets entregas(AConnection);
-    for (const TTicketProducao& ticket : tickets(lista, memorando))
-        entregar(entregas, APedidoID, ticket);
+    for (const TTicketProducao& ticket : ticketsDoPedido(AConnection, APedidoID, AItem))
+        entregar(entregas, APedidoID, ticket, false);
     if (!entregas.Pendente(APedidoID)) MarcarPedidoImpresso(AConnection, APedidoID);
 }
 
-void ImprimirProducaoDoPedido(qint64 APedidoID) {
+TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, qint64 pedidoID,
+                                     QStringList recusados)
+    : m_connection(connection), m_pedidoID(pedidoID),
+      m_tickets(ticketsDoPedido(connection, pedidoID)) {
+    if (m_tickets.empty()) {
+        MarcarPedidoImpresso(connection, pedidoID);
+        return;
+    }
+    TStatement registro(connection,
+                        QStringLiteral("INSERT INTO vwTickets (Inclusao, Edicao, PedidoID, "
+                                       "ImpressoraID, SetorID, Posicao)\n"
+                                       "VALUES (GETDATE(), GETDATE(), :PedidoID, :ImpressoraID, "
+                                       ":SetorID, :Posicao);\n"
+                                       "SELECT ") +
+                            IdentidadeInserida(connection.dialect()) + QLatin1Char(';'));
+    for (TTicketProducao& t : m_tickets) {
+        t.Recusados = recusados;
+        registro.executeNamed({{QStringLiteral("PedidoID"), pedidoID},
+                               {QStringLiteral("ImpressoraID"), t.ImpressoraID},
+                               {QStringLiteral("SetorID"), t.SetorID},
+                               {QStringLiteral("Posicao"), t.Posicao}});
+        t.TicketID = PrimeiroValor(registro).toLongLong();
+    }
+}
+
+void TProducaoDoPedido::Entregar() {
+    TEntregaDeTickets entregas(m_connection);
+    for (const TTicketProducao& ticket : m_tickets) {
+        try {
+            if (entregar(entregas, m_pedidoID, ticket, false))
+                entregas.Entregue(m_pedidoID, ticket.TicketID);
+        } catch (const std::exception& e) {
+            // Recorded as owed, the ticket goes again at the next start.
+            logar(m_pedidoID, QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void ReenviarTicketsDevidos() {
+    TConnection& c = Session();
+    struct Devido {
+        qint64 ticketID, pedidoID;
+        qint16 impressoraID, setorID;
+        int posicao;
+    };
+    std::vector<Devido> devidos;
     try {
-        ImprimirPedidoProducao(Session(), true, 0, APedidoID);
-    } catch (const std::exception& e) {
-        UserInterface::Log(QStringLiteral("Produção do pedido %1 não impressa: %2")
-                               .arg(APedidoID)
-                               .arg(QString::fromUtf8(e.what())));
+        TStatement s(c, QStringLiteral(
+                            "SELECT T.TicketID, T.PedidoID, T.ImpressoraID, T.SetorID, T.Posicao\n"
+                            "FROM\n"
+                            "  vwTickets T JOIN\n"
+                            "  vwPedidos P ON P.PedidoID = T.PedidoID JOIN\n"
+                            "  vwConexoes C ON C.ConexaoID = P.ConexaoID\n"
+                            "WHERE\n"
+                            "  (T.Entregue IS NULL) AND\n"
+                            "  (C.ComputadorID = :ComputadorID) AND\n"
+                            "  (NOT EXISTS (SELECT 1 FROM vwImpressoesPendentes I WHERE "
+                            "I.TicketID = T.TicketID))\n"
+                            "ORDER BY T.PedidoID, T.TicketID"));
+        s.executeNamed({{QStringLiteral("ComputadorID"), SessionInfo().ComputerID}});
+        TDataSet& d = s.result();
+        for (d.first(); !d.eof(); d.next())
+            devidos.push_back({d.field(0).asInt64(), d.field(1).asInt64(),
+                               qint16(d.field(2).asInteger()), qint16(d.field(3).asInteger()),
+                               d.field(4).asInteger()});
+    } catch (const EError& e) {
+        UserInterface::Log(QStringLiteral("Tickets de produção devidos não verificados: ") +
+                           e.message());
+        return;
+    }
+    TEntregaDeTickets entregas(c);
+    for (size_t i = 0; i < devidos.size() && !StopRequest::Raised();) {
+        const qint64 pedidoID = devidos[i].pedidoID;
+        size_t fim = i;
+        while (fim < devidos.size() && devidos[fim].pedidoID == pedidoID)
+            ++fim;
+        UserInterface::Log(QStringLiteral("Pedido %1: %2 ticket(s) de produção sem entrega "
+                                          "confirmada; reenviando como reimpressão.")
+                               .arg(pedidoID)
+                               .arg(fim - i));
+        try {
+            std::vector<TTicketProducao> tickets = ticketsDoPedido(c, pedidoID);
+            const QStringList recusados = recusadosDoPedido(c, pedidoID);
+            for (; i < fim; ++i) {
+                const Devido& devido = devidos[i];
+                const auto t = std::find_if(tickets.begin(), tickets.end(), [&](const auto& t) {
+                    return t.ImpressoraID == devido.impressoraID && t.SetorID == devido.setorID &&
+                           t.Posicao == devido.posicao;
+                });
+                // A ticket the order no longer gives (its items or printer changed) is owed
+                // no more.
+                if (t == tickets.end()) {
+                    entregas.Entregue(pedidoID, devido.ticketID);
+                    continue;
+                }
+                t->TicketID = devido.ticketID;
+                t->Recusados = recusados;
+                if (entregar(entregas, pedidoID, *t, true))
+                    entregas.Entregue(pedidoID, devido.ticketID);
+            }
+        } catch (const std::exception& e) {
+            logar(pedidoID, QString::fromUtf8(e.what()));
+            i = fim;
+        }
     }
 }

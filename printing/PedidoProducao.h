@@ -1,5 +1,8 @@
 #pragma once
 
+#include "printing/TicketProducao.h"
+
+#include <QStringList>
 #include <QtGlobal>
 
 class TConnection;
@@ -13,6 +16,26 @@ class TConnection;
 void ImprimirPedidoProducao(TConnection& AConnection, bool AImprimir, qint64 AItem,
                             qint64 APedidoID);
 
-// The import calls it for every order it posts: ImprimirPedidoProducao on the session
-// connection, with what goes wrong logged instead of raised (the order stays posted).
-void ImprimirProducaoDoPedido(qint64 APedidoID);
+// The production tickets of an order the import posts. Made inside the posting's
+// transaction, it chooses the order's tickets and records each one as owed (vwTickets), so
+// that an order committed without its tickets delivered is known at the next start (an
+// order with nothing to print is marked printed there and then). Entregar, once the posting
+// has committed, sends them, recording each one as its printer takes it; the order is
+// marked printed when it owes none. What fails on the way is logged, never raised: the
+// order is posted.
+class TProducaoDoPedido {
+public:
+    // recusados: the lines "Item recusado: ..." that end each ticket.
+    TProducaoDoPedido(TConnection& connection, qint64 pedidoID, QStringList recusados);
+    void Entregar();
+
+private:
+    TConnection& m_connection;
+    qint64 m_pedidoID;
+    std::vector<TTicketProducao> m_tickets;
+};
+
+// At start: the tickets of this computer's orders that are recorded as owed, and neither
+// delivered nor kept (the program ended before their printers took them), go out again,
+// each as a reprint. Never raises: what fails is logged.
+void ReenviarTicketsDevidos();

@@ -525,11 +525,23 @@ TPrintDelivery TTextPrinter::Deliver(const QByteArray& ADocument, const QString&
     return delivery;
 }
 
+int TTextPrinter::DeliveryTimeoutMs() const {
+    return FWait > 0 ? qBound(1, FWait, 60) * 1000 : PrinterDevice::DeliveryTimeoutMs;
+}
+
+std::optional<PrinterDevice::Probe> TTextPrinter::StartProbe() const {
+    if (FKind == DeviceKind::Socket)
+        return PrinterDevice::Probe::ForSocket(FSocketHost, FSocketPort);
+    if (FKind == DeviceKind::DeviceFile) return PrinterDevice::Probe::ForFile(FDevice);
+    return std::nullopt;
+}
+
 bool TTextPrinter::deliverOnce(const QByteArray& document, const QString& title,
                                TPrintDelivery& result) const {
     const auto device = [&](const PrinterDevice::Result& r) {
         result.Error = r.error;
         result.PrinterUnavailable = r.unavailable;
+        result.Interrupted = r.interrupted;
         return r.delivered;
     };
     switch (FKind) {
@@ -545,9 +557,10 @@ bool TTextPrinter::deliverOnce(const QByteArray& document, const QString& title,
         }
         return false;
     case DeviceKind::Socket:
-        return device(PrinterDevice::SendToSocket(FSocketHost, FSocketPort, document));
+        return device(
+            PrinterDevice::SendToSocket(FSocketHost, FSocketPort, document, DeliveryTimeoutMs()));
     case DeviceKind::DeviceFile:
-        return device(PrinterDevice::WriteToFile(FDevice, document));
+        return device(PrinterDevice::WriteToFile(FDevice, document, DeliveryTimeoutMs()));
     case DeviceKind::TextFile: {
         const QString path = scratchFile(QStringLiteral("txt"), document, result.Error);
         if (path.isEmpty()) return false;

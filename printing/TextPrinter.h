@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "printing/PrinterDevice.h"
 #include "printing/PrinterModels.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // A spooler job could not be delivered.
 class ERAWPrintError : public EError {
@@ -25,6 +27,7 @@ struct TPrintDelivery {
     int Delivered = 0;               // copies the device accepted, from the first on
     QString Error;                   // why the next copy was not accepted; empty when all were
     bool PrinterUnavailable = false; // the device could not be reached or opened
+    bool Interrupted = false;        // a stop request ended it: nothing is known of the device
     bool Ok() const { return Error.isEmpty(); }
 };
 
@@ -106,6 +109,12 @@ public:
     int Compressed() const { return FCompressed; }
     int BufferSize() const { return FBufferSize; }
     int Wait() const { return FWait; }
+    // How long a network printer or a device file may take to take one document: the WAIT
+    // option, in seconds (1 to 60), else PrinterDevice::DeliveryTimeoutMs.
+    int DeliveryTimeoutMs() const;
+    // A cheap check of whether the device answers, for a network printer or a device file;
+    // none for the other devices.
+    std::optional<PrinterDevice::Probe> StartProbe() const;
     // "FILE:", "MEM:", "TEXT:", "RICHTEXT:", the spooler queue's name, the socket address or
     // the device file's path.
     const QString& Device() const { return FDevice; }

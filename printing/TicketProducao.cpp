@@ -108,6 +108,8 @@ public:
                              p.ColumnsScaled(), QLatin1Char('*')));
             p.NewLine(QString(p.ColumnsScaled(), QLatin1Char('-')));
         }
+        for (const QString& recusado : t.Recusados)
+            emPedacos(recusado, 0);
         if (t.Ultimo) {
             const qint32 pacote = t.Entradas.back().PacoteID;
             p.NewLine(pacote > 0 ? GetPAFInfoPacote(qint16(pacote)).PacoteNome : QString());
@@ -141,6 +143,10 @@ QString DescricaoDoAtendimento(qint16 tipo, qint32 atendimento, qint64 lancament
            (atendimento > 0 ? FormatFloat(QStringLiteral("#00"), atendimento) +
                                   QStringLiteral(" (") + venda + QLatin1Char(')')
                             : venda);
+}
+
+QString LinhaDeItemRecusado(const QString& produto, const QString& motivo) {
+    return QStringLiteral("Item recusado: %1 (%2)").arg(produto, motivo);
 }
 
 QString TituloDoTicket(const TTicketProducao& ticket) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class TTextPrinter;
@@ -42,11 +43,21 @@ struct TTicketProducao {
     TProProdutos Entradas;
     QString Memorando;   // the sale's memo
     bool Ultimo = false; // the order's last ticket, which ends with the package line
+    // What tells the order's tickets apart: the sector and, for a product printed unit by
+    // unit, the unit's position among the units of its printer and sector (from 1; else 0).
+    qint16 SetorID = 0;
+    int Posicao = 0;
+    qint64 TicketID = 0;   // its record of delivery (vwTickets), when it has one
+    QStringList Recusados; // "Item recusado: ..." lines of the order, printed before the end
 };
 
 // "MS: 05 (12.345)": the modality's tag of the sale's kind, then the attendance number and
 // the sale number, or the sale number alone when the sale has no attendance number.
 QString DescricaoDoAtendimento(qint16 tipo, qint32 atendimento, qint64 lancamentoID);
+
+// The line that tells of a row of the order's group the import refused: it ends the order's
+// lines in the service's list and each of its tickets.
+QString LinhaDeItemRecusado(const QString& produto, const QString& motivo);
 
 // The spool document name of a ticket.
 QString TituloDoTicket(const TTicketProducao& ticket);

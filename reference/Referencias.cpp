@@ -4,6 +4,7 @@
 #include "reference/Referencias.h"
 
 #include "Lib/Configuracao.h"
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/SessionInfo.h"
 #include "reference/ReferenceCache.h"
@@ -651,3 +652,8 @@ void ForgetReferenceCaches() {
     s = ReferenceState{};
     ForgetLegacyReferenceCaches();
 }
+
+namespace {
+// Read again when the database says the reference data or settings changed.
+const bool esquecidoQuandoMuda = (DadosGuardados::AoEsquecer(&ForgetReferenceCaches), true);
+} // namespace

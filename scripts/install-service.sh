@@ -5,7 +5,8 @@
 #   scripts/install-service.sh [--root DIR] [--user NAME] [--build DIR] [--desktop] [--no-start]
 #
 # Lays down, below DIR (default /; the paths written into the files include it):
-#   opt/quirel/                    the program, its tools and the SQLite extension
+#   opt/quirel/                    the program, its tools, the SQLite extension and the
+#                                  structure of this version (estruturas.sinc)
 #   etc/quirel/System.ini          the station's settings (kept when present)
 #   etc/quirel/admin.senha         ADMIN's generated password (owner-only; kept when present)
 #   var/lib/quirel/                the work folder: database and log (owner-only)
@@ -40,7 +41,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "Execute como root." >&2
     exit 1
 fi
-for f in quirel quirel-setup quirel-terminal libquirel_sqlite.so; do
+for f in quirel quirel-setup quirel-terminal quirel-estruturas estruturas.sinc libquirel_sqlite.so; do
     if [ ! -f "$build/$f" ]; then
         echo "Não encontrei $build/$f: compile antes com ./scripts/build.sh." >&2
         exit 1
@@ -70,8 +71,9 @@ group=$(id -gn "$user")
 
 install -d -m 0755 "$bin" "$etc"
 install -d -m 0700 -o "$user" -g "$group" "$data"
-install -m 0755 "$build/quirel" "$build/quirel-setup" "$build/quirel-terminal" "$bin/"
-install -m 0644 "$build/libquirel_sqlite.so" "$bin/"
+install -m 0755 "$build/quirel" "$build/quirel-setup" "$build/quirel-terminal" \
+    "$build/quirel-estruturas" "$bin/"
+install -m 0644 "$build/libquirel_sqlite.so" "$build/estruturas.sinc" "$bin/"
 
 if [ ! -f "$ini" ]; then
     cat >"$ini" <<INI
@@ -93,6 +95,10 @@ chmod 0600 "$secret"
 
 # The database and its first administrator, created by the service's own user.
 (umask 077 && runuser -u "$user" -- "$bin/quirel-setup" --ini "$ini" --admin-password-file "$secret")
+# A database of an older version is brought up to this version's structure (a verified
+# backup is taken first); on a new or current one this changes nothing.
+(umask 077 && runuser -u "$user" -- "$bin/quirel-estruturas" --sincronizar "$bin/estruturas.sinc" \
+    --ini "$ini" /U:ADMIN "/F:$secret" >/dev/null)
 
 unit=$prefix/etc/systemd/system/quirel.service
 install -d -m 0755 "$(dirname "$unit")"

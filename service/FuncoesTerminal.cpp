@@ -1,6 +1,7 @@
 #include "service/FuncoesTerminal.h"
 
 #include "Lib/Configuracao.h"
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/SessionInfo.h"
 
 #include <optional>
@@ -28,3 +29,8 @@ double TerminalTimer() {
 void ForgetTerminalTimer() {
     kept().reset();
 }
+
+namespace {
+// Read again when the database says the reference data or settings changed.
+const bool esquecidoQuandoMuda = (DadosGuardados::AoEsquecer(&ForgetTerminalTimer), true);
+} // namespace

@@ -4,23 +4,27 @@
 
 #include <QSet>
 #include <QString>
-#include <functional>
+#include <QStringList>
 
 class TServicoPedidos;
 class TDataSet;
 
 // The import of the handheld orders: every row of Remoto_Pedidos ends, exactly once, as an
-// item of an order of the open sale of its attendance, or stays in the table with the
-// reason logged. Each group of rows (one Tipo and one attendance) is posted in one
-// transaction that also opens its sale and deletes its rows, so a failure or a crash
-// leaves the rows where they were and no order or empty sale behind; a failing group does
-// not stop the others. Main thread only.
+// item of an order of the open sale of its attendance, or set aside in the store of refused
+// rows (vwLinhasRecusadas) with its reason, or (when its whole group cannot be posted) stays
+// in the table with the reason logged. Each value of a row is read strictly: a row whose
+// value is not what its column means (LeituraDoRemoto), or names no product or waiter, is
+// refused alone, and the other rows of its group make the order, whose list lines and
+// tickets end by naming it. Each group of rows (one Tipo and one attendance) is posted in
+// one transaction that also opens its sale, sets its refused rows aside, deletes its rows
+// and records the tickets it owes, so a failure or a crash leaves the rows where they were
+// and no order or empty sale behind; a failing group does not stop the others, and a group
+// another importer took meanwhile is simply left to it. A stop request ends the cycle
+// between two groups. Main thread only.
 class TImportacaoDePedidos {
 public:
-    // Prints the production tickets of a posted order.
-    using TImpressao = std::function<void(qint64 pedidoID)>;
-
-    void setImpressao(TImpressao impressao) { m_impressao = std::move(impressao); }
+    // The production tickets of each order posted are recorded and printed.
+    void setImprimeProducao(bool imprime) { m_imprime = imprime; }
 
     // One cycle (the service's timer runs it).
     void Importar(TServicoPedidos& servico);
@@ -32,13 +36,16 @@ private:
     struct Row;
     struct Group;
     std::vector<Row> readRows(TServicoPedidos& servico);
+    void check(Row& row, bool bill);
     void importGroup(TServicoPedidos& servico, const Group& group);
+    void refuseAlone(TServicoPedidos& servico, const Row& row);
     void queueBillCheck(const Row& row);
     void report(const QString& key, const QString& message, TServicoPedidos& servico);
     void listOrder(TServicoPedidos& servico, const Group& group, qint64 lancamentoID,
-                   const TPAFInfoPedido& pedido, const TPAFInfoPedidoProdutos& itens);
+                   const TPAFInfoPedido& pedido, const TPAFInfoPedidoProdutos& itens,
+                   const QStringList& recusados);
 
-    TImpressao m_impressao;
+    bool m_imprime = false;
     QSet<QString> m_reported; // failures already reported, until their group goes through
 };
 

@@ -1,44 +1,18 @@
 #include "service/ImportarPedidos.h"
 
+#include "Lib/DadosGuardados.h"
 #include "Lib/Db/Funcoes.h"
-#include "Lib/Db/SessionInfo.h"
-#include "platform/Errors.h"
 #include "platform/UserInterface.h"
 #include "printing/EntregasPendentes.h"
 #include "printing/PedidoProducao.h"
 #include "service/ImportacaoDePedidos.h"
+#include "service/Limpeza.h"
 #include "service/ServicoPedidos.h"
 
 namespace {
 
-// Orders this computer posted whose tickets were never composed: the program ended between
-// committing an order and printing it. Their tickets go out now, once.
-void printOrdersLeftUnprinted() {
-    QString s;
-    AddLine(s, QStringLiteral("SELECT P.PedidoID"));
-    AddLine(s, QStringLiteral("FROM"));
-    AddLine(s, QStringLiteral("  vwPedidos P JOIN"));
-    AddLine(s, QStringLiteral("  vwConexoes C ON C.ConexaoID = P.ConexaoID"));
-    AddLine(s, QStringLiteral("WHERE"));
-    AddLine(s, QStringLiteral("  (P.Natureza = -1) AND"));
-    AddLine(s, QStringLiteral("  ((P.Status & 512) = 0) AND"));
-    AddLine(s, QStringLiteral("  (C.ComputadorID = ") + QString::number(SessionInfo().ComputerID) +
-                   QStringLiteral(") AND"));
-    AddLine(s, QStringLiteral("  (NOT EXISTS (SELECT 1 FROM vwImpressoesPendentes I WHERE "
-                              "I.PedidoID = P.PedidoID))"));
-    AddLine(s, QStringLiteral("ORDER BY P.PedidoID"));
-    std::vector<qint64> orders;
-    {
-        TOneOffQuery d(s);
-        for (d->first(); !d->eof(); d->next())
-            orders.push_back(d->field(0).asInt64());
-    }
-    for (qint64 id : orders) {
-        UserInterface::Log(
-            QStringLiteral("Pedido %1 sem tickets de produção: imprimindo agora.").arg(id));
-        ImprimirProducaoDoPedido(id);
-    }
-}
+// How long a cycle waits for another program that holds the database.
+constexpr int EsperaPeloBancoMs = 1000;
 
 // Nothing is imported into a database file that is no longer at its path: the orders
 // would go where no station sees them. The cycle waits, saying why once, until the file
@@ -70,19 +44,21 @@ bool arquivoDoBancoPresente() {
 
 void ImportarPedidos(TServicoPedidos& servico) {
     if (!arquivoDoBancoPresente()) return;
+    // A wait for another program's lock ends the cycle after a moment; the next one tries
+    // again, and the program answers meanwhile.
+    const TBusySlice fatia(Session(), EsperaPeloBancoMs);
+    // A printer, product or setting changed in the database takes effect now, not at a restart.
+    DadosGuardados::Verificar(Session());
     static bool checked = false;
     if (!checked) {
-        Importacao().setImpressao(ImprimirProducaoDoPedido);
+        Importacao().setImprimeProducao(true);
         checked = true;
-        try {
-            printOrdersLeftUnprinted();
-        } catch (const EError& e) {
-            // The orders of this cycle must not wait for old ones.
-            UserInterface::Log(QStringLiteral("Pedidos sem tickets não verificados: ") +
-                               e.message());
-        }
+        // The orders of this cycle must not wait for old ones: this never raises.
+        ReenviarTicketsDevidos();
     }
     Importacao().Importar(servico);
-    // Tickets that could not be delivered are tried again, with a growing pause per printer.
-    EntregarPendentes();
+    // Tickets that could not be delivered are tried again, with a growing pause per printer,
+    // a slice at a time; and what is kept only for a while goes when its time is over.
+    if (EntregarPendentes()) servico.ContinuarLogo();
+    if (LimparRegistrosAntigos()) servico.ContinuarLogo();
 }

@@ -25,6 +25,8 @@ constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kMsPerHour = 3600000;
 constexpr qint64 kMsPerMinute = 60000;
 constexpr int kIncluir = 1; // procedure code of the older writers
+// How long a run waits for another program that holds the database.
+constexpr int EsperaPeloBancoMs = 1000;
 
 // The time of day of a date-time, as its fraction reads (also before 1899-12-30).
 qint64 horaDoDia(TDateTime t) {
@@ -154,13 +156,25 @@ void TPermanencias::LancarPermanencias() {
     if (!modulo || conexao <= 0 || ocupado()) return;
     // Taken before the first lookup, so that a failing one is retried a minute later.
     m_ultimaExecucao = agora;
+    // Another program holding the database makes this run wait a moment only: the program
+    // answers meanwhile, and the next run tries again.
+    const TBusySlice fatia(Session(), EsperaPeloBancoMs);
+    try {
+        executar(*modulo, conexao);
+        m_falhas.Funcionou();
+    } catch (...) {
+        m_falhas.Falhou(std::current_exception());
+    }
+}
+
+void TPermanencias::executar(T_dm& modulo, qint64 conexao) {
     if (!GetModalidadeInfo(atApartamento).AtivoNaUnidade) return;
     CheckServerTime(true);
 
     const qint16 unidade = GetUnidadeID();
-    TReservaDePermanencias reserva(*modulo, unidade);
+    TReservaDePermanencias reserva(modulo, unidade);
     const qint64 dono = reserva.Dono();
-    if (dono > 0 && dono != conexao && modulo->IsConnectionAlive(dono)) return;
+    if (dono > 0 && dono != conexao && modulo.IsConnectionAlive(dono)) return;
     const TDateTime servidor = ServerNow();
     try {
         if (!reserva.Tomar(conexao)) return;

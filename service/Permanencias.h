@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "service/RelatoDeFalhas.h"
 
 #include <QtGlobal>
 #include <functional>
 
+class T_dm;
 class T_dmDefault;
 class TDataSet;
 
@@ -39,17 +41,19 @@ public:
     // registered, the room modality is active in the unit, no import cycle runs, no
     // transaction is open, no modal window is up and this station holds the unit's claim.
     // An error of one sale does not keep the others from their charges: the first one goes
-    // on to the caller at the end of the run.
+    // on to the caller at the end of the run, once (TRelatoDeFalhas).
     void LancarPermanencias();
 
 private:
     bool ocupado() const;
+    void executar(T_dm& modulo, qint64 conexao);
     void lancar(qint16 unidade, TDateTime agora);
     void cobrar(const TDataSet& linha, qint16 unidade, TDateTime agora);
 
     std::function<bool()> m_importacaoEmCurso;
     bool m_janelaModal = false;
     TDateTime m_ultimaExecucao;
+    TRelatoDeFalhas m_falhas{QStringLiteral("cobrança de permanências")};
 };
 
 // The job of the program.

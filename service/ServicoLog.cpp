@@ -26,6 +26,9 @@ void TServicoLog::watch(TServicoPedidos& servico) {
 
 void TServicoLog::AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
                           qint64) {
+    // A line that tells of a failure or a refused row is in the log already: the import
+    // writes it there itself, for the window's list and the log alike.
+    if (imageIndex == 7) return;
     const QString kind = imageIndex == 8 ? QStringLiteral("Pedido") : QStringLiteral("  Item");
     UserInterface::Log(kind + QStringLiteral(": ") +
                        (QStringList{caption} + subItems).join(QStringLiteral(" | ")));

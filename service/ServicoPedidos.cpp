@@ -35,7 +35,7 @@ void TServicoPedidos::Tick() {
     }
     if (m_inTimer || m_stopped) return;
     const qint64 since = std::llabs(Clock::Now().totalMs() - m_lastUpdate.totalMs());
-    if (since < qint64(TerminalTimerSeconds()) * 1000) return;
+    if (!m_continuar && since < qint64(TerminalTimerSeconds()) * 1000) return;
     runCycle();
 }
 
@@ -51,6 +51,7 @@ void TServicoPedidos::runCycle() {
     ChangeIconIndex(3);
     m_lastUpdate = Suspended;
     m_inTimer = true;
+    m_continuar = false;
     const auto restore = [&] {
         m_inTimer = false;
         // A close during the cycle keeps the polling suspended.
@@ -61,10 +62,13 @@ void TServicoPedidos::runCycle() {
         m_cycle(*this);
     } catch (...) {
         restore();
-        throw;
+        m_falhas.Falhou(std::current_exception());
+        return;
     }
     restore();
+    m_falhas.Funcionou();
     Q_EMIT cycleRan();
+    if (m_continuar && !m_closing) Q_EMIT continueSoon();
 }
 
 void TServicoPedidos::Iniciar() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "service/RelatoDeFalhas.h"
 
 #include <QObject>
 #include <QStringList>
@@ -44,6 +45,8 @@ public:
     void setLista(TListaPedidos& lista) { m_lista = &lista; }
     // Shows image index of imTerminal in the tray; nothing when it is already shown.
     void ChangeIconIndex(quint8 index);
+    // The cycle stopped with work left: the next one is due at once (continueSoon).
+    void ContinuarLogo() { m_continuar = true; }
 
     quint8 IconIndex() const { return m_iconIndex; }
     TDateTime LastUpdate() const { return m_lastUpdate; }
@@ -57,7 +60,9 @@ public:
     void Created() { m_created = true; }
 
     // One tick. What the start or a cycle raises goes on to the caller, after the state
-    // has been restored.
+    // has been restored; a cycle's failure is raised once, not again while the next cycles
+    // fail the same way (a damaged database says what to do). While another program holds
+    // the database the cycles end early and the wait is logged once.
     void Tick();
     void Iniciar();
     void Parar();
@@ -75,6 +80,8 @@ Q_SIGNALS:
     void cycleRan();
     // Another process holds the lock: this one waits (said once).
     void importerBusy();
+    // A cycle left work for the next one, which is due now: a tick soon runs it.
+    void continueSoon();
     void closed();
 
 private:
@@ -91,4 +98,6 @@ private:
     bool m_created = false;
     bool m_closing = false;
     bool m_busyNoticed = false;
+    bool m_continuar = false;
+    TRelatoDeFalhas m_falhas{QStringLiteral("importação")};
 };

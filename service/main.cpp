@@ -3,18 +3,22 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/ModalWatcher.h"
 #include "Lib/Forms/WidgetUserInterface.h"
+#include "Lib/MainMessages.h"
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
 #include "platform/LogFile.h"
+#include "platform/StopRequest.h"
 #include "printing/ImpressaoDeCancelamento.h"
 #include "service/Forms/Listas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
+#include "service/LinhasRecusadas.h"
 #include "service/Permanencias.h"
 #include "service/ServicoLog.h"
 #include "service/ServicoPedidos.h"
+#include "service/UltimosPedidos.h"
 #include "service/dmDefault.h"
 
 #include <QApplication>
@@ -36,6 +40,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
+    // Long waits and loops see it at once; the event loop ends through the pipe.
+    StopRequest::Raise();
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
 }
@@ -70,7 +76,13 @@ const char* const kUsage =
     "  /K:<senha>        a senha como digitada (visível a todos os usuários da máquina)\n"
     "  /C:<perfil>       perfil de computador; \".\" é o deste computador\n"
     "  /D                diagnóstico: as instruções que falham são gravadas em arquivo\n"
-    "  --help            mostra este texto\n";
+    "  --help            mostra este texto\n"
+    "\n"
+    "Linhas de Remoto_Pedidos que a importação recusou (com o logon, e termina):\n"
+    "  --recusadas       lista as que aguardam, com o motivo\n"
+    "  --descartar <n> [--justificativa <texto>]\n"
+    "                    descarta a linha n (fica guardada, com quem, quando e por quê)\n"
+    "  --reenviar <n>    devolve a linha n a Remoto_Pedidos, para ser importada de novo\n";
 
 // The program's own options; the arguments that begin with "/" are the session's.
 struct ProgramOptions {
@@ -79,6 +91,11 @@ struct ProgramOptions {
     bool help = false;
     QString unknown;    // the first argument the program does not know
     QString screenshot; // render the service window to this PNG file and end
+    // The refused inbox rows: list them, or discard or send back one, and end.
+    bool recusadas = false;
+    qint64 descartar = 0;
+    qint64 reenviar = 0;
+    QString justificativa;
 };
 
 ProgramOptions optionsFrom(int argc, char** argv) {
@@ -95,12 +112,55 @@ ProgramOptions optionsFrom(int argc, char** argv) {
             options.screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == QLatin1String("--headless"))
             options.headless = true;
+        else if (arg == QLatin1String("--recusadas"))
+            options.recusadas = true;
+        else if ((arg == QLatin1String("--descartar") || arg == QLatin1String("--reenviar")) &&
+                 i + 1 < argc) {
+            bool ok = false;
+            const qint64 id = QString::fromLocal8Bit(argv[++i]).toLongLong(&ok);
+            if (!ok || id <= 0) options.unknown = arg + QLatin1Char(' ') + argv[i];
+            (arg == QLatin1String("--descartar") ? options.descartar : options.reenviar) = id;
+        } else if (arg == QLatin1String("--justificativa") && i + 1 < argc)
+            options.justificativa = QString::fromLocal8Bit(argv[++i]);
         else if (arg.startsWith(QLatin1Char('/')) && arg.size() > 1)
             options.session.arguments << arg;
         else if (options.unknown.isEmpty())
             options.unknown = arg;
     }
     return options;
+}
+
+bool refusedRowsAsked(const ProgramOptions& o) {
+    return o.recusadas || o.descartar > 0 || o.reenviar > 0;
+}
+
+// The operator's actions on the refused inbox rows, from the command line.
+int refusedRows(const ProgramOptions& o) {
+    TLinhasRecusadas recusadas(Session());
+    try {
+        if (o.descartar > 0) {
+            recusadas.Descartar(o.descartar, o.justificativa);
+            std::printf("Linha recusada %lld descartada.\n", o.descartar);
+        } else if (o.reenviar > 0) {
+            recusadas.Reenviar(o.reenviar);
+            std::printf("Linha recusada %lld devolvida a Remoto_Pedidos.\n", o.reenviar);
+        } else {
+            const std::vector<TLinhaRecusada> linhas = recusadas.Pendentes();
+            if (linhas.empty()) std::printf("Nenhuma linha recusada aguarda.\n");
+            for (const TLinhaRecusada& l : linhas)
+                std::printf("%lld  %s  atendimento %s  %s  qde %s  %s\n", l.LinhaRecusadaID,
+                            qPrintable(l.Inclusao.toQDateTime().toString(
+                                QStringLiteral("dd/MM/yyyy hh:mm"))),
+                            qPrintable(UserInterface::OneLine(l.Atendimento.toString())),
+                            qPrintable(UserInterface::OneLine(l.Descricao)),
+                            qPrintable(UserInterface::OneLine(l.Qde.toString())),
+                            qPrintable(UserInterface::OneLine(l.Motivo)));
+        }
+    } catch (const EError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
 }
 
 // A screen someone may look at: the offscreen platform (tests, pictures) is none.
@@ -111,7 +171,8 @@ bool hasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Renders the service window, running, with a few list lines, to a PNG file.
+// Renders the service window, running, with the latest orders of the database it is
+// pointed at (example lines when it has none, and it says so), to a PNG file.
 int renderScreenshot(TServicoPedidos& servico, const QString& path) {
     QTemporaryDir preferences; // the user's preferences stay as they are
     TPreferencesPlace place;
@@ -121,7 +182,11 @@ int renderScreenshot(TServicoPedidos& servico, const QString& path) {
     SetPreferencesPlace(place);
     T_fmPRQuirel window(servico);
     servico.Iniciar();
-    AddSampleLines(window);
+    if (!ListarUltimosPedidos(window, 3)) {
+        UserInterface::Log(QStringLiteral("O banco de dados ainda não tem pedidos: a imagem mostra "
+                                          "linhas de exemplo."));
+        AddSampleLines(window);
+    }
     window.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -177,6 +242,12 @@ int main(int argc, char** argv) {
         ShowError(e.message());
         return 1;
     }
+    if (refusedRowsAsked(options)) {
+        const int result = refusedRows(options);
+        module.reset();
+        FinalizeQueryLayer();
+        return result;
+    }
     if (options.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("JOURNAL_STREAM") &&
         QFileInfo(SessionInfo().WorkFolder).isDir()) {
         logFile = std::make_unique<TLogFile>(
@@ -201,11 +272,15 @@ int main(int argc, char** argv) {
     TServicoLog log;
     auto servico = std::make_unique<TServicoPedidos>(ImportarPedidos, log);
     log.watch(*servico);
+    // A cycle that left work for the next one has it run as soon as the events are handled.
+    TServicoPedidos* running = servico.get();
+    QObject::connect(running, &TServicoPedidos::continueSoon, running, [running] {
+        QTimer::singleShot(0, running, [running] { RunGuarded([running] { running->Tick(); }); });
+    });
     TImporterLock lock(TImporterLock::IdentityOf(module->cnDefault.spec()),
                        SessionInfo().OSComputerName);
     servico->setImporterLock(&lock);
     // The stay-time charges run while the program is idle, never during an import cycle.
-    TServicoPedidos* running = servico.get();
     Permanencias().Instalar(*module, [running] { return running->InTimer(); });
     // Nor while a modal window is up: its event loop runs the idle event too.
     std::unique_ptr<TModalWatcher> modals;
@@ -219,19 +294,30 @@ int main(int argc, char** argv) {
     } else {
         std::unique_ptr<T_fmPRQuirel> window;
         std::unique_ptr<T_dmPAF> listas; // the lookup lists of the windows, after the window
+        std::unique_ptr<TMainWindowMessages> messages;
         QTimer timer;
         if (windows) {
             window = std::make_unique<T_fmPRQuirel>(*servico);
             listas = std::make_unique<T_dmPAF>(ContextoDasListas());
             if (!QSystemTrayIcon::isSystemTrayAvailable()) window->SemAreaDeNotificacao();
         } else {
+            // Without its window the program still takes part in the station messages.
+            messages = std::make_unique<TMainWindowMessages>();
+            messages->Activate(module->IniPath(), QStringLiteral("T_fmPRQuirel"));
             timer.setInterval(1000);
-            QObject::connect(&timer, &QTimer::timeout,
-                             [&servico] { RunGuarded([&servico] { servico->Tick(); }); });
+            QObject::connect(&timer, &QTimer::timeout, [&servico, &messages] {
+                RunGuarded([&] {
+                    servico->Tick();
+                    messages->Tick();
+                });
+            });
             servico->Created();
             timer.start();
         }
-        code = app->exec();
+        // A stop that came during the start-up is not left waiting for the loop.
+        code = StopRequest::Raised() ? 0 : app->exec();
+        // What the program writes as it ends waits for another program a moment only.
+        StopRequest::Raise();
         servico->Close();
         listas.reset();
         window.reset();

@@ -1,25 +1,34 @@
 #include "tools/Galeria.h"
 
+#include "Lib/DataBaseCompare.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDB_Regras.h"
 #include "Lib/Forms/fmDLLookup.h"
+#include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmDLPropriedades.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmPreview.h"
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
 #include "Lib/Seguranca.h"
+#include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/Forms/fmPRQuirel.h"
+#include "service/LinhasRecusadas.h"
 #include "tools/GaleriaExemplos.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -254,12 +263,79 @@ void reportPreview(const Capture& capture) {
     modal([&] { report.Preview(); }, capture);
 }
 
+// The structure synchronisation: as the start-up opens it for a database of an older
+// version, or with the report of a run whose statements failed.
+void syncSchema(const Capture& capture, bool failures) {
+    T_fmDLSyncSchema dialog(*SessionConnection());
+    dialog.edUsuario->setText(QStringLiteral("ADMIN"));
+    if (failures) {
+        TFailureReport report;
+        report.addError(QStringLiteral("vwPedidosProdutos"),
+                        QStringLiteral("UNIQUE constraint failed: vwPedidosProdutos.PedidoID, "
+                                       "vwPedidosProdutos.Item, vwPedidosProdutos.SubItem"));
+        report.addStatement(
+            QStringLiteral("zwFornecedores"),
+            QStringLiteral("CREATE VIEW Fornecedores AS\nSELECT\n  PessoaID AS \"Código\",\n"
+                           "  PessoaApelido AS Apelido\nFROM vwPessoas"),
+            QStringLiteral("no such column: PessoaApelido"));
+        dialog.showReport(report.lines());
+    } else {
+        dialog.setMissing(QStringLiteral("vwComputadores (ConferenciaComputadorID)"));
+    }
+    modal([&] { dialog.exec(); }, capture);
+}
+
+// The refused inbox rows, with two waiting for the operator.
+void refusedRows(const Capture& capture) {
+    const auto refuse = [](qint64 product, double quantity, const QString& description,
+                           const QString& reason) {
+        ExecuteWithParams(QStringLiteral("INSERT INTO vwLinhasRecusadas (Inclusao, Edicao, "
+                                         "Situacao, Atendimento, Tipo, Produto, Qde, Vendedor, "
+                                         "Descricao, Motivo) VALUES (GETDATE(), GETDATE(), 0, 5, "
+                                         "1, :P, :Q, 1, :D, :M)"),
+                          QVariantList{product, quantity, description, reason});
+    };
+    refuse(777, 2, QStringLiteral("777"), QStringLiteral("o produto \"777\" não está cadastrado."));
+    refuse(120, -1, QStringLiteral("120 BATATA FRITA"),
+           QStringLiteral("a quantidade \"-1\" não é válida"));
+    TLinhasRecusadas linhas(Session());
+    T_fmDLLinhasRecusadas dialog(linhas);
+    modal([&] { dialog.exec(); }, capture);
+    ExecuteSQL(QStringLiteral("DELETE FROM vwLinhasRecusadas"));
+}
+
+void mailbox(const Capture& capture, Mailbox::TPage page) {
+    AddSampleMessages();
+    T_fmDLMensagens window;
+    window.show();
+    window.setPage(page);
+    shown(&window, capture);
+}
+
+void newMessage(const Capture& capture) {
+    T_fmDLMensagens_Nova dialog;
+    dialog.FDestinatario = QStringLiteral("RITA");
+    AddSampleMessages();
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                dialog.edAssunto->setText(QStringLiteral("MESA 12"));
+                dialog.meMensagem->setPlainText(QStringLiteral("PODE JUNTAR COM A 13."));
+            });
+            dialog.exec();
+        },
+        capture);
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
          [](TServicoPedidos& s, const Capture& c) { serviceWindow(s, c, true); }},
         {QStringLiteral("servico-parado"), QStringLiteral("Janela do serviço, parado"),
          [](TServicoPedidos& s, const Capture& c) { serviceWindow(s, c, false); }},
+        {QStringLiteral("linhas-recusadas"),
+         QStringLiteral("Itens recusados pela importação, para reenviar ou descartar"),
+         [](TServicoPedidos&, const Capture& c) { refusedRows(c); }},
         {QStringLiteral("splash"), QStringLiteral("Abertura do programa"),
          [](TServicoPedidos&, const Capture& c) {
              T_fmSplash splash;
@@ -318,6 +394,23 @@ std::vector<TGalleryWindow> windows() {
          [](TServicoPedidos&, const Capture& c) {
              T_dsImpressoras form;
              modal([&] { form.Registro_Editar(QStringLiteral("ImpressoraID"), 1); }, c);
+         }},
+        {QStringLiteral("sincronizar-estruturas"),
+         QStringLiteral("Sincronizar estruturas, na abertura do programa"),
+         [](TServicoPedidos&, const Capture& c) { syncSchema(c, false); }},
+        {QStringLiteral("sincronizar-estruturas-falhas"),
+         QStringLiteral("Sincronizar estruturas, relatório de falhas"),
+         [](TServicoPedidos&, const Capture& c) { syncSchema(c, true); }},
+        {QStringLiteral("mensagens-recebidas"), QStringLiteral("Caixa de mensagens, recebidas"),
+         [](TServicoPedidos&, const Capture& c) { mailbox(c, Mailbox::TPage::Received); }},
+        {QStringLiteral("mensagens-enviadas"), QStringLiteral("Caixa de mensagens, enviadas"),
+         [](TServicoPedidos&, const Capture& c) { mailbox(c, Mailbox::TPage::Sent); }},
+        {QStringLiteral("mensagem-nova"), QStringLiteral("Nova mensagem"),
+         [](TServicoPedidos&, const Capture& c) { newMessage(c); }},
+        {QStringLiteral("conexoes-ativas"), QStringLiteral("Conexões ativas"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmConexoesAtivas sessions;
+             shown(&sessions, c);
          }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
          [](TServicoPedidos&, const Capture& c) {

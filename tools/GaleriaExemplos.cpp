@@ -1,5 +1,8 @@
 #include "tools/GaleriaExemplos.h"
 
+#include "Lib/Db/Dialect.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
 #include "Lib/Db/Text.h"
 #include "Lib/Forms/dmPAF.h"
 #include "Lib/Forms/fm.h"
@@ -45,7 +48,47 @@ TDBLookupComboBox* lookup(TDataSource* source, const QString& field, TDataSource
     return c;
 }
 
+QString userNamed(const QString& name) {
+    const QString condition = QStringLiteral("UsuarioNome = ") + QuoteText(name);
+    QVariant id = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("UsuarioID"), condition);
+    if (id.isNull()) {
+        ExecuteWithParams(QStringLiteral("INSERT INTO vwUsuarios (UsuarioNome) VALUES (:N)"),
+                          QVariantList{name});
+        id = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("UsuarioID"), condition);
+    }
+    return id.toString();
+}
+
 } // namespace
+
+void AddSampleMessages() {
+    if (LookupValue(QStringLiteral("Mensagens"), QStringLiteral("COUNT(*)")).toInt() > 0) return;
+    const QString me = SessionInfo().CurrentUser.ID;
+    const QString rita = userNamed(QStringLiteral("RITA")),
+                  caixa = userNamed(QStringLiteral("CAIXA"));
+    const struct {
+        QString from, to;
+        const char* subject;
+        const char* text;
+        const char* when;
+        int read;
+    } messages[] = {
+        {rita, me, "Mesa 12", "A mesa 12 pediu para juntar com a 13.", "2026-03-06 20:41:10.000",
+         0},
+        {caixa, me, "Troco", "Precisamos de notas de 5 e moedas de 1 real no caixa.",
+         "2026-03-06 19:02:45.000", 1},
+        {rita, me, "Cardápio", "O prato do dia acabou; tirar do cardápio dos terminais.",
+         "2026-03-05 13:15:00.000", 1},
+        {me, caixa, "Fechamento", "Fechar o caixa às 23h30 hoje.", "2026-03-06 18:00:00.000", 0},
+    };
+    for (const auto& m : messages)
+        ExecuteWithParams(QStringLiteral("INSERT INTO Mensagens (Remetente, Destinatário, Assunto, "
+                                         "Mensagem, DataDaInclusão, Status, Lida) VALUES (:R, :D, "
+                                         ":A, :M, :W, 0, :L)"),
+                          QVariantList{m.from, m.to, QString::fromUtf8(m.subject),
+                                       QString::fromUtf8(m.text), QString::fromLatin1(m.when),
+                                       m.read});
+}
 
 T_dsSetores::T_dsSetores(QWidget* parent) : T_ds(parent, QStringLiteral("_dsSetores")) {
     setWindowTitle(QStringLiteral("Setor de produção"));

@@ -9,7 +9,10 @@
 // Windows over the demo database built on the frame's bases, for the gallery: a record form
 // of the production sectors, one of the printers with its unit and sector lists, a
 // parameter dialog of a period, the register windows of the products and of the chart of
-// accounts, and a list report of the audit trail.
+// accounts, and a list report of the audit trail; and the messages the mailbox shows.
+
+// A few messages between the logged-on user and two others (once per database).
+void AddSampleMessages();
 
 class T_dsSetores : public T_ds {
 public:

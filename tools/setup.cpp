@@ -3,30 +3,21 @@
 // Creates the database named by System.ini when it does not exist yet and, when the
 // database has no administrator, creates ADMIN with the password of the file (its
 // first line). With --set-password, stores the password of the file as the user's new
-// password. Password files must be readable by their owner only.
+// password. Password files must be readable by their owner only. Creates the site key
+// beside System.ini when there is none: the other stations of the site get a copy of it.
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Schema.h"
 #include "Lib/Seguranca.h"
+#include "Lib/SiteKey.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "tools/Arguments.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-
-namespace {
-QString argument(const QStringList& args, const QString& name) {
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
-}
-
-int fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return 1;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -74,5 +65,18 @@ int main(int argc, char** argv) {
     }
     FinalizeQueryLayer();
     SetSessionConnection(nullptr);
+
+    const QString keyPath = SiteKey::PathFor(iniPath);
+    QString problem;
+    if (!QFileInfo::exists(keyPath)) {
+        if (!SiteKey::Create(keyPath, &problem))
+            return fail(QStringLiteral("Desculpe, a chave do site %1 não pôde ser criada: %2")
+                            .arg(keyPath, problem));
+        std::printf("Chave do site criada: %s; copie-a, com o System.ini, para cada estação "
+                    "deste site.\n",
+                    qPrintable(keyPath));
+    } else if (SiteKey::Read(keyPath, &problem).isEmpty()) {
+        return fail(QStringLiteral("Desculpe, ") + problem);
+    }
     return 0;
 }

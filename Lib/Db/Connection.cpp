@@ -6,6 +6,7 @@
 #include "Lib/Db/SqliteStatement.h"
 #include "Lib/Db/Text.h"
 #include "platform/Errors.h"
+#include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
 
 #include <QAtomicInt>
@@ -20,10 +21,13 @@
 #include <QSqlRecord>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -459,6 +463,32 @@ int TConnection::dialect() const {
     return dlOther;
 }
 
+namespace {
+// The engine opens a file it may not write for reading only, and then fails on the first
+// write with a message about something else: say at once what is wrong. The folder must take
+// the files the engine writes beside the database (its write-ahead log), unless they are
+// there already for this user to write.
+void requireWritable(const QString& path) {
+    const auto writable = [](const QString& file) {
+        return ::access(QFile::encodeName(file).constData(), W_OK) == 0;
+    };
+    const bool logFiles =
+        writable(path + QStringLiteral("-wal")) && writable(path + QStringLiteral("-shm"));
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString& what : {path, folder}) {
+        if (writable(what) || (what == folder && logFiles)) continue;
+        const int error = errno;
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, o banco de dados \"%1\" está somente para leitura: este "
+                           "usuário não pode alterar %2 \"%3\" (%4). Verifique as permissões do "
+                           "arquivo e da pasta.")
+                .arg(path, what == path ? QStringLiteral("o arquivo") : QStringLiteral("a pasta"),
+                     what, QString::fromLocal8Bit(std::strerror(error))),
+            EDatabaseError::Fault::ReadOnly);
+    }
+}
+} // namespace
+
 void TConnection::open() {
     if (connected()) return;
     if (m_connectionString.trimmed().isEmpty())
@@ -488,6 +518,8 @@ void TConnection::open() {
                         "Crie a pasta ou corrija o Data Source da conexão.")
                         .arg(folder, m_spec.databaseName));
             createSqliteDatabase();
+        } else {
+            requireWritable(m_spec.databaseName);
         }
     }
     if (m_spec.integratedSecurity)
@@ -549,28 +581,27 @@ void TConnection::configureSqlite() {
     // the tests switch them on to find writes a server would refuse.
     if (qEnvironmentVariableIntValue("QUIREL_SQLITE_FOREIGN_KEYS") == 1)
         pragmas.push_back("PRAGMA foreign_keys=ON");
-    for (const char* pragma : pragmas) {
-        char* error = nullptr;
-        if (sqlite3_exec(h, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(error ? error : "");
-            sqlite3_free(error);
-            throw EDatabaseError(
-                QStringLiteral("Desculpe, não foi possível preparar a conexão SQLite: ") + text);
-        }
-    }
+    for (const char* pragma : pragmas)
+        if (sqlite3_exec(h, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) throw SqliteError(h);
     sqlite3_busy_handler(h, &TConnection::busyWait, this);
 }
 
-// Another program holds the database: wait for it as long as a command may take, saying so
-// once when the wait grows long, then give up with the engine's "busy".
+// Another program holds the database: wait for it as long as a command may take (or the
+// slice allows), saying so once when the wait grows long, then give up with the engine's
+// "busy". Once the program is asked to stop, a wait lasts only a moment: long enough for
+// what the program writes as it ends.
 int TConnection::busyWait(void* connection, int attempt) {
+    constexpr qint64 WaitWhileStoppingMs = 500;
     auto& c = *static_cast<TConnection*>(connection);
     if (attempt == 0) {
         c.m_busySince.start();
         c.m_busyTold = false;
     }
     const qint64 waited = c.m_busySince.elapsed();
-    if (waited >= qint64(c.m_commandTimeout) * 1000) return 0;
+    qint64 limit = qint64(c.m_commandTimeout) * 1000;
+    if (c.m_busySliceMs > 0) limit = std::min<qint64>(limit, c.m_busySliceMs);
+    if (StopRequest::Raised()) limit = std::min(limit, WaitWhileStoppingMs);
+    if (waited >= limit) return 0;
     if (waited >= 2000 && !c.m_busyTold) {
         c.m_busyTold = true;
         UserInterface::Log(
@@ -670,7 +701,7 @@ void* TConnection::odbcHandle() const {
 namespace {
 void runPlain(sqlite3* handle, const char* statement) {
     if (sqlite3_exec(handle, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw EDatabaseError(SqliteErrorText(handle));
+        throw SqliteError(handle);
 }
 } // namespace
 

@@ -95,6 +95,11 @@ public:
     bool readUncommitted() const { return m_readUncommitted; }
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
+    // While above 0, a wait for another program's lock gives up after this many ms (and
+    // the statement fails with the fault Busy) however long a command may take; see
+    // TBusySlice. A stop request shortens every such wait.
+    void setBusySlice(int ms) { m_busySliceMs = ms; }
+    int busySlice() const { return m_busySliceMs; }
     // How long opening a server connection may take before it gives up (60 s).
     void setLoginTimeout(int seconds) { m_loginTimeout = seconds; }
     int loginTimeout() const { return m_loginTimeout; }
@@ -152,6 +157,7 @@ private:
     QSqlDatabase m_db;
     bool m_readUncommitted = false;
     int m_commandTimeout = 30;
+    int m_busySliceMs = 0;
     int m_loginTimeout = 60;
     int m_rehearsed = 0; // the dialect rehearsed on this SQLite connection, or 0
     int m_executing = 0;
@@ -164,6 +170,23 @@ private:
     QHash<QString, std::shared_ptr<const ParsedText>> m_parsed;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
     QHash<QString, std::shared_ptr<TSqliteStatement>> m_sqliteStatements;
+};
+
+// Waits for another program's lock on the connection last at most ms while this object
+// lives: the work gives up and comes back later instead of holding its loop.
+class TBusySlice {
+public:
+    TBusySlice(TConnection& connection, int ms)
+        : m_connection(connection), m_previous(connection.busySlice()) {
+        connection.setBusySlice(ms);
+    }
+    ~TBusySlice() { m_connection.setBusySlice(m_previous); }
+    TBusySlice(const TBusySlice&) = delete;
+    TBusySlice& operator=(const TBusySlice&) = delete;
+
+private:
+    TConnection& m_connection;
+    int m_previous;
 };
 
 // One statement (or batch) of a connection, prepared once and run many times.

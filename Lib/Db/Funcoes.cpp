@@ -112,8 +112,8 @@ void ForgetConnection(TConnection* connection) {
 // ---- Diagnostics ----------------------------------------------------------------------
 
 void ShowStatementDiagnostics(const QString& error, const QString& statement) {
-    const TSessionInfo& info = SessionInfo();
-    if (!(IsAdmin() || !info.LoggedOn || info.DebugMode)) return;
+    // Only when asked for: a service that runs as ADMIN would write one file per failure.
+    if (!SessionInfo().DebugMode) return;
     try {
         ShowDiagnosticText(error + QStringLiteral("\r\n\r\n") + statement);
     } catch (const EError&) {
@@ -345,7 +345,7 @@ void allocateSlot(TConnection& connection, int& slotVariable, const QString& sta
             break;
         }
     if (free == 0) {
-        if (IsAdmin()) {
+        if (SessionInfo().DebugMode) {
             QString listing;
             AddLine(listing, QStringLiteral("CONSULTAS RECURSIVAS EM CACHE"));
             for (int i = 1; i <= CachedQueryLimit; ++i)
@@ -474,7 +474,7 @@ void OpenDataSet(TQuery* dataSet) {
                 ShowDiagnosticText(dataSet->sql());
             dataSet->open();
         } catch (const EError& e) {
-            if (IsAdmin() || SessionInfo().DebugMode)
+            if (SessionInfo().DebugMode)
                 ShowDiagnosticText(e.message() + QStringLiteral("\r\n\r\n") + dataSet->sql());
             throw EDatabaseError(dataSet->ownerName + QStringLiteral(".") + dataSet->name +
                                  QStringLiteral(":\n") + e.message());

@@ -137,7 +137,8 @@ QString NewTempName();
 QString CreateTempFile(const QString& extension, const QString& folder = QString());
 void DeleteOldTempFiles();
 void ShowDiagnosticText(const QString& text);
-// The diagnostics rule: shows the failing statement when the user may see it.
+// The diagnostics rule: shows the failing statement in a scratch file when the program was
+// started with /D, whoever the user is.
 void ShowStatementDiagnostics(const QString& error, const QString& statement);
 
 // ---- Lifecycle ---------------------------------------------------------------------------

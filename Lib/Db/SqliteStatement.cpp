@@ -86,6 +86,27 @@ QString SqliteErrorText(sqlite3* handle) {
     return QStringLiteral("Desculpe, %1 (%2).").arg(QString::fromUtf8(why), engine);
 }
 
+EDatabaseError SqliteError(sqlite3* handle) {
+    using Fault = EDatabaseError::Fault;
+    Fault fault = Fault::Other;
+    switch (sqlite3_errcode(handle) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        fault = Fault::Busy;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        fault = Fault::Damaged;
+        break;
+    case SQLITE_READONLY:
+        fault = Fault::ReadOnly;
+        break;
+    default:
+        break;
+    }
+    return EDatabaseError(SqliteErrorText(handle), fault);
+}
+
 TSqliteStatement::TSqliteStatement(sqlite3* handle, const QString& sql) : m_handle(handle) {
     const void* tail = nullptr;
     const int size = int(sql.size() * sizeof(QChar));
@@ -113,11 +134,11 @@ void TSqliteStatement::finalize() {
 }
 
 void TSqliteStatement::fail() {
-    const QString text = SqliteErrorText(m_handle);
     const bool constraint = (sqlite3_errcode(m_handle) & 0xff) == SQLITE_CONSTRAINT;
+    EDatabaseError error = SqliteError(m_handle);
     if (m_statement) sqlite3_reset(m_statement);
-    if (constraint) throw EIntegrityViolation(text);
-    throw EDatabaseError(text);
+    if (constraint) throw EIntegrityViolation(error.message());
+    throw error;
 }
 
 // The columns as compiled now; the engine compiles a statement again after a change of

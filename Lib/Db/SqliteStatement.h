@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/Db/DataSet.h"
+#include "platform/Errors.h"
 
 #include <QString>
 #include <QVariantList>
@@ -13,6 +14,8 @@ struct sqlite3_stmt;
 // The engine's last error on a handle, explained in Portuguese when it is about the
 // database file rather than the statement (busy, full disk, read-only, damaged, unreadable).
 QString SqliteErrorText(sqlite3* handle);
+// The same as an error that says what the failure was about.
+EDatabaseError SqliteError(sqlite3* handle);
 
 // One statement prepared on an SQLite handle and run many times, without the Qt driver
 // in between. Values and column types are read as the Qt SQLite driver reads them, so

@@ -1,5 +1,6 @@
 #include "Lib/Forms/WidgetUserInterface.h"
 
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmSplash.h"
 #include "platform/UserInterface.h"
 
@@ -89,6 +90,7 @@ void InstallWidgetUserInterface() {
             QApplication::restoreOverrideCursor();
     });
     InstallSplash();
+    InstallSyncSchemaOffer();
 }
 
 bool InstallQtTranslations() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Puts the windows behind the core's user-interface hooks: message boxes, opening files,
-// the keyboard's modifiers, the hourglass cursor and the splash window. Needs a
-// QApplication.
+// the keyboard's modifiers, the hourglass cursor, the splash window and the structure
+// synchronisation the start-up offers. Needs a QApplication.
 void InstallWidgetUserInterface();
 
 // Qt's own texts (standard buttons, dialogs) in Brazilian Portuguese, from the translations

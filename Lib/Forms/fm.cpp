@@ -554,6 +554,7 @@ bool T_fm::translateTyping(QWidget* w, QKeyEvent* e) {
         if (!separator.isEmpty()) typed = separator;
     } else {
         auto* edit = qobject_cast<QLineEdit*>(w);
+        if (edit && edit->property(TypedAsIs).toBool()) return false;
         const bool exempt = edit && (edit->objectName().compare(QLatin1String("edUsuario"),
                                                                 Qt::CaseInsensitive) == 0 ||
                                      edit->echoMode() != QLineEdit::Normal);

@@ -5,6 +5,9 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
+#include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
 #include "Lib/MenuPrincipal.h"
@@ -108,6 +111,18 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     if (QCoreApplication::instance()) m_addOnFolder = QCoreApplication::applicationDirPath();
     createActions();
     createStatusBar();
+    SetMenuCommand(QStringLiteral("meArqProcSincronizar"), [this] {
+        if (TConnection* session = SessionConnection()) {
+            T_fmDLSyncSchema dialog(*session, this);
+            dialog.exec();
+        }
+    });
+    m_messages.OpenMailbox = [this] { OpenMailbox(); };
+    SetMenuCommand(MenuNames::Mensagens, [this] { OpenMailbox(); });
+    SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
+        QPointer<T_fmConexoesAtivas> sessions;
+        CreateChildForm(sessions);
+    });
 }
 
 T_fmPR::~T_fmPR() {
@@ -247,6 +262,8 @@ void T_fmPR::RemoveMenuItem(const QString& name) {
 
 void T_fmPR::FormCreate() {
     loadAddOns();
+    if (T_dm* module = SessionModule())
+        m_messages.Activate(module->IniPath(), QString::fromLatin1(metaObject()->className()));
     UserInterface::SplashMessage(QStringLiteral("Iniciando o formulário principal..."));
     SetMainForm(this);
     const QString application = QCoreApplication::applicationName();
@@ -387,6 +404,7 @@ void T_fmPR::tmPrincipalTimer() {
     m_panels[3]->setText(lockOn(QStringLiteral("capslock")) ? QStringLiteral("CAPS") : QString());
     m_panels[4]->setText(lockOn(QStringLiteral("numlock")) ? QStringLiteral("NUM") : QString());
     refreshStatus();
+    m_messages.Tick();
 }
 
 void T_fmPR::refreshStatus() {
@@ -473,6 +491,18 @@ QWidget* T_fmPR::createChildForm(const std::function<QWidget*(QWidget*)>& create
     if (T_fm* child = FormOf(form)) child->FormSetup();
     updateWindowMenu();
     return form;
+}
+
+void T_fmPR::OpenMailbox() {
+    // A child window is found again by CreateChildForm; a window of its own here.
+    if (m_mailbox && !m_mdi) {
+        m_mailbox->LoadList();
+        m_mailbox->show();
+        m_mailbox->raise();
+        m_mailbox->activateWindow();
+        return;
+    }
+    CreateChildForm(m_mailbox);
 }
 
 void T_fmPR::Logoff() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/AddOns.h"
+#include "Lib/MainMessages.h"
 #include "Lib/Seguranca.h"
 #include "platform/DateTime.h"
 
@@ -15,12 +16,13 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class T_fm;
+class T_fmDLMensagens;
 
 // The base of the main window of the suite's programs: the main menu with the suite's
 // entries (shown by the user's rights), the status bar with its hint and keyboard panels,
-// a one-second timer, the add-on libraries that plug entries into the menu, the child
-// windows, logoff and the close that waits for the database. A derived window adds its
-// entries to menuTree() and calls FormCreate at the point of its own creation.
+// a one-second timer, the station messenger, the add-on libraries that plug entries into
+// the menu, the child windows, logoff and the close that waits for the database. A derived window
+// adds its entries to menuTree() and calls FormCreate at the point of its own creation.
 class T_fmPR : public QMainWindow {
     Q_OBJECT
 public:
@@ -56,6 +58,9 @@ public:
     QString statusText() const { return m_statusText; }
     QTimer tmPrincipal;
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The station messages: the messenger, its handlers and the unread-messages check.
+    TMainWindowMessages& messages() { return m_messages; }
+    TMessenger& msMensagens() { return m_messages.msMensagens; }
 
     // Opens a child window of the class (an open one unless aNew); modal, or without
     // child windows, as a dialog that is released when it closes.
@@ -73,11 +78,13 @@ public:
 
     // Ends this session and starts the program again for a new logon.
     virtual void Logoff();
+    // The user's mailbox: the open one brought to the front, else a new one.
+    void OpenMailbox();
 
 protected:
     // The creation of the base: add-on libraries, menu rules and rights, captions.
     void FormCreate();
-    // The base's tick: status bar panels and hint.
+    // The base's tick: status bar panels and hint, the unread-messages check.
     virtual void tmPrincipalTimer();
     // Waits while the database is still executing a request; false refuses the close.
     virtual bool FormCloseQuery();
@@ -105,6 +112,7 @@ private:
                              bool aModal);
 
     T_fm* m_fm;
+    TMainWindowMessages m_messages{this};
     std::vector<TMenuItem> m_menu;
     QHash<QString, QAction*> m_actions; // by lower-case component name
     QHash<QString, QMenu*> m_menus;
@@ -121,4 +129,5 @@ private:
     QString m_hint;
     TDateTime m_lastHint;
     QString m_startFolder;
+    QPointer<T_fmDLMensagens> m_mailbox;
 };

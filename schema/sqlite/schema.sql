@@ -870,10 +870,30 @@ CREATE TABLE vwImpressoesPendentes (
   Tentativas INTEGER DEFAULT 0,
   ProximaTentativa DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
   UltimoErro VARCHAR(255),
+  TicketID INTEGER,
+  Sondar INTEGER DEFAULT 0,
   CONSTRAINT FK_vwImpressoesPendentes_vwPedidos FOREIGN KEY (PedidoID) REFERENCES vwPedidos (PedidoID) ON DELETE CASCADE
 );
 CREATE INDEX IX_vwImpressoesPendentes_ImpressoraID ON vwImpressoesPendentes (ImpressoraID);
 CREATE INDEX IX_vwImpressoesPendentes_PedidoID ON vwImpressoesPendentes (PedidoID);
+CREATE INDEX IX_vwImpressoesPendentes_TicketID ON vwImpressoesPendentes (TicketID);
+
+-- The production tickets an order posted by the import owes, written with the order: one row
+-- per ticket (its printer, its sector and, for a product printed unit by unit, the unit's
+-- position from 1; 0 otherwise). Entregue is when its printer took it; NULL while owed.
+CREATE TABLE vwTickets (
+  TicketID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Inclusao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Edicao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  PedidoID INTEGER,
+  ImpressoraID INTEGER,
+  SetorID INTEGER,
+  Posicao INTEGER DEFAULT 0,
+  Entregue DATETIME,
+  CONSTRAINT FK_vwTickets_vwPedidos FOREIGN KEY (PedidoID) REFERENCES vwPedidos (PedidoID) ON DELETE CASCADE
+);
+CREATE INDEX IX_vwTickets_PedidoID ON vwTickets (PedidoID);
+CREATE INDEX IX_vwTickets_Entregue ON vwTickets (Entregue);
 
 -- Bill-check queue read by the cashier program.
 CREATE TABLE Conferencias (
@@ -949,6 +969,42 @@ CREATE TABLE Remoto_Pedidos (
 );
 CREATE INDEX "IX_Remoto_Pedidos_Tipo_Atendimento_Localização_Vendedor_Cliente_Código" ON Remoto_Pedidos (Tipo, Atendimento, "Localização", Vendedor, Cliente, "Código");
 
+-- Inbox rows the import refused, set aside with the reason (Motivo), the product as the order's
+-- lines name it (Descricao) and the order that took the other rows of their group (PedidoID).
+-- The inbox columns keep the values exactly as they were written (no declared type, so no
+-- conversion). Situacao 0: waiting for the operator; 1: discarded; 2: sent back to the inbox.
+-- The operator who discarded it or sent it back (UsuarioID), when (Edicao) and why
+-- (Justificativa).
+CREATE TABLE vwLinhasRecusadas (
+  LinhaRecusadaID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Inclusao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Edicao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Situacao INTEGER DEFAULT 0,
+  UsuarioID INTEGER,
+  Justificativa VARCHAR(255),
+  ConexaoID INTEGER,
+  PedidoID INTEGER,
+  Descricao VARCHAR(255),
+  Motivo VARCHAR(255),
+  "Código",
+  "DataDaInclusão",
+  Status,
+  Atendimento,
+  "Localização",
+  Tipo,
+  Produto,
+  Qde,
+  Vendedor,
+  Cliente,
+  Observacoes,
+  Opcionais,
+  QdeHomens,
+  QdeMulheres,
+  QdeCriancas
+);
+CREATE INDEX IX_vwLinhasRecusadas_PedidoID ON vwLinhasRecusadas (PedidoID);
+CREATE INDEX IX_vwLinhasRecusadas_Situacao ON vwLinhasRecusadas (Situacao);
+
 -- Collection agents.
 CREATE TABLE AgentesCobradores (
   "Código" INTEGER PRIMARY KEY,
@@ -1017,6 +1073,17 @@ CREATE TABLE Mensagens (
   Lida INTEGER DEFAULT 0
 );
 CREATE INDEX "IX_Mensagens_Destinatário_Lida" ON Mensagens ("Destinatário", Lida);
+
+-- Scripts a structure synchronisation ran in full: the modification date of each script as
+-- last run (days since 1899-12-30), when and by which administrator.
+CREATE TABLE vwEstruturasScripts (
+  ScriptID INTEGER NOT NULL,
+  ScriptNome VARCHAR(128) NOT NULL,
+  Modificado REAL NOT NULL,
+  Execucao DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+  Usuario VARCHAR(60),
+  CONSTRAINT PK_vwEstruturasScripts PRIMARY KEY (ScriptID, ScriptNome)
+);
 
 -- ---------------------------------------------------------------- older names
 
@@ -2042,4 +2109,230 @@ CREATE TRIGGER "TR_Fornecedores_D" INSTEAD OF DELETE ON Fornecedores
 BEGIN
   DELETE FROM vwUsuarios WHERE UsuarioID = OLD."Código";
   DELETE FROM vwPessoas WHERE PessoaID = OLD."Código";
+END;
+
+
+-- ---------------------------------------------------------------- changes of the reference data
+-- The reference data and settings a station keeps in memory (products, prices, printers,
+-- sectors, people, attendances, units, computers and their settings) are read again when
+-- this counter moved: every row written to those tables adds one.
+CREATE TABLE vwAlteracoesDeCadastro (
+  AlteracaoID INTEGER PRIMARY KEY,
+  Contador INTEGER NOT NULL DEFAULT 0
+);
+CREATE TRIGGER "TR_Alteracao_vwAtendimentos_I" AFTER INSERT ON vwAtendimentos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwAtendimentos_U" AFTER UPDATE ON vwAtendimentos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwAtendimentos_D" AFTER DELETE ON vwAtendimentos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwClientes_I" AFTER INSERT ON vwClientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwClientes_U" AFTER UPDATE ON vwClientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwClientes_D" AFTER DELETE ON vwClientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadores_I" AFTER INSERT ON vwComputadores
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadores_U" AFTER UPDATE ON vwComputadores
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadores_D" AFTER DELETE ON vwComputadores
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadoresConfigs_I" AFTER INSERT ON vwComputadoresConfigs
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadoresConfigs_U" AFTER UPDATE ON vwComputadoresConfigs
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadoresConfigs_D" AFTER DELETE ON vwComputadoresConfigs
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadoresModalidades_I" AFTER INSERT ON vwComputadoresModalidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadoresModalidades_U" AFTER UPDATE ON vwComputadoresModalidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwComputadoresModalidades_D" AFTER DELETE ON vwComputadoresModalidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwHistoricos_I" AFTER INSERT ON vwHistoricos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwHistoricos_U" AFTER UPDATE ON vwHistoricos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwHistoricos_D" AFTER DELETE ON vwHistoricos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwImpressoras_I" AFTER INSERT ON vwImpressoras
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwImpressoras_U" AFTER UPDATE ON vwImpressoras
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwImpressoras_D" AFTER DELETE ON vwImpressoras
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwPacotes_I" AFTER INSERT ON vwPacotes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwPacotes_U" AFTER UPDATE ON vwPacotes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwPacotes_D" AFTER DELETE ON vwPacotes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwParametros_I" AFTER INSERT ON vwParametros
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwParametros_U" AFTER UPDATE ON vwParametros
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwParametros_D" AFTER DELETE ON vwParametros
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwPessoas_I" AFTER INSERT ON vwPessoas
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwPessoas_U" AFTER UPDATE ON vwPessoas
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwPessoas_D" AFTER DELETE ON vwPessoas
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutos_I" AFTER INSERT ON vwProdutos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutos_U" AFTER UPDATE ON vwProdutos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutos_D" AFTER DELETE ON vwProdutos
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosAmbientes_I" AFTER INSERT ON vwProdutosAmbientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosAmbientes_U" AFTER UPDATE ON vwProdutosAmbientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosAmbientes_D" AFTER DELETE ON vwProdutosAmbientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosComposicoes_I" AFTER INSERT ON vwProdutosComposicoes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosComposicoes_U" AFTER UPDATE ON vwProdutosComposicoes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosComposicoes_D" AFTER DELETE ON vwProdutosComposicoes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosPrecosDeVenda_I" AFTER INSERT ON vwProdutosPrecosDeVenda
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosPrecosDeVenda_U" AFTER UPDATE ON vwProdutosPrecosDeVenda
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwProdutosPrecosDeVenda_D" AFTER DELETE ON vwProdutosPrecosDeVenda
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwSetores_I" AFTER INSERT ON vwSetores
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwSetores_U" AFTER UPDATE ON vwSetores
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwSetores_D" AFTER DELETE ON vwSetores
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidades_I" AFTER INSERT ON vwUnidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidades_U" AFTER UPDATE ON vwUnidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidades_D" AFTER DELETE ON vwUnidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidadesAmbientes_I" AFTER INSERT ON vwUnidadesAmbientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidadesAmbientes_U" AFTER UPDATE ON vwUnidadesAmbientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidadesAmbientes_D" AFTER DELETE ON vwUnidadesAmbientes
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidadesModalidades_I" AFTER INSERT ON vwUnidadesModalidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidadesModalidades_U" AFTER UPDATE ON vwUnidadesModalidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
+END;
+CREATE TRIGGER "TR_Alteracao_vwUnidadesModalidades_D" AFTER DELETE ON vwUnidadesModalidades
+BEGIN
+  UPDATE vwAlteracoesDeCadastro SET Contador = Contador + 1 WHERE AlteracaoID = 1;
 END;

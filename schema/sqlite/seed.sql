@@ -13,3 +13,6 @@ INSERT INTO vwHistoricos (HistoricoID, HistoricoNome, Nivel, Analitico, Tipo, Na
 UPDATE sqlite_sequence SET seq = 9999 WHERE (name = 'vwLancamentos') AND (seq < 9999);
 INSERT INTO sqlite_sequence (name, seq)
 SELECT 'vwLancamentos', 9999 WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'vwLancamentos');
+
+-- The counter of the changes of the reference data.
+INSERT INTO vwAlteracoesDeCadastro (AlteracaoID, Contador) VALUES (1, 0);

@@ -936,10 +936,31 @@ CREATE TABLE [vwImpressoesPendentes] (
   [Tentativas] INT NULL CONSTRAINT [DF_vwImpressoesPendentes_Tentativas] DEFAULT (0),
   [ProximaTentativa] DATETIME NULL CONSTRAINT [DF_vwImpressoesPendentes_ProximaTentativa] DEFAULT (GETDATE()),
   [UltimoErro] VARCHAR(255) NULL,
+  [TicketID] BIGINT NULL,
+  [Sondar] SMALLINT NULL CONSTRAINT [DF_vwImpressoesPendentes_Sondar] DEFAULT (0),
   CONSTRAINT [PK_vwImpressoesPendentes] PRIMARY KEY ([ImpressaoPendenteID])
 );
 CREATE INDEX [IX_vwImpressoesPendentes_ImpressoraID] ON [vwImpressoesPendentes] ([ImpressoraID]);
 CREATE INDEX [IX_vwImpressoesPendentes_PedidoID] ON [vwImpressoesPendentes] ([PedidoID]);
+CREATE INDEX [IX_vwImpressoesPendentes_TicketID] ON [vwImpressoesPendentes] ([TicketID]);
+GO
+
+-- The production tickets an order posted by the import owes, written with the order: one row
+-- per ticket (its printer, its sector and, for a product printed unit by unit, the unit's
+-- position from 1; 0 otherwise). Entregue is when its printer took it; NULL while owed.
+CREATE TABLE [vwTickets] (
+  [TicketID] BIGINT IDENTITY(1,1) NOT NULL,
+  [Inclusao] DATETIME NULL CONSTRAINT [DF_vwTickets_Inclusao] DEFAULT (GETDATE()),
+  [Edicao] DATETIME NULL CONSTRAINT [DF_vwTickets_Edicao] DEFAULT (GETDATE()),
+  [PedidoID] BIGINT NULL,
+  [ImpressoraID] SMALLINT NULL,
+  [SetorID] SMALLINT NULL,
+  [Posicao] INT NULL CONSTRAINT [DF_vwTickets_Posicao] DEFAULT (0),
+  [Entregue] DATETIME NULL,
+  CONSTRAINT [PK_vwTickets] PRIMARY KEY ([TicketID])
+);
+CREATE INDEX [IX_vwTickets_PedidoID] ON [vwTickets] ([PedidoID]);
+CREATE INDEX [IX_vwTickets_Entregue] ON [vwTickets] ([Entregue]);
 GO
 
 -- Bill-check queue read by the cashier program.
@@ -1022,6 +1043,44 @@ CREATE TABLE [Remoto_Pedidos] (
   CONSTRAINT [PK_Remoto_Pedidos] PRIMARY KEY ([Código])
 );
 CREATE INDEX [IX_Remoto_Pedidos_Tipo_Atendimento_Localização_Vendedor_Cliente_Código] ON [Remoto_Pedidos] ([Tipo], [Atendimento], [Localização], [Vendedor], [Cliente], [Código]);
+GO
+
+-- Inbox rows the import refused, set aside with the reason (Motivo), the product as the order's
+-- lines name it (Descricao) and the order that took the other rows of their group (PedidoID).
+-- The inbox columns keep the values as they were written (the inbox's own types).
+-- Situacao 0: waiting for the operator; 1: discarded; 2: sent back to the inbox.
+-- The operator who discarded it or sent it back (UsuarioID), when (Edicao) and why
+-- (Justificativa).
+CREATE TABLE [vwLinhasRecusadas] (
+  [LinhaRecusadaID] BIGINT IDENTITY(1,1) NOT NULL,
+  [Inclusao] DATETIME NULL CONSTRAINT [DF_vwLinhasRecusadas_Inclusao] DEFAULT (GETDATE()),
+  [Edicao] DATETIME NULL CONSTRAINT [DF_vwLinhasRecusadas_Edicao] DEFAULT (GETDATE()),
+  [Situacao] SMALLINT NULL CONSTRAINT [DF_vwLinhasRecusadas_Situacao] DEFAULT (0),
+  [UsuarioID] BIGINT NULL,
+  [Justificativa] VARCHAR(255) NULL,
+  [ConexaoID] BIGINT NULL,
+  [PedidoID] BIGINT NULL,
+  [Descricao] VARCHAR(255) NULL,
+  [Motivo] VARCHAR(255) NULL,
+  [Código] BIGINT NULL,
+  [DataDaInclusão] DATETIME NULL,
+  [Status] INT NULL,
+  [Atendimento] INT NULL,
+  [Localização] VARCHAR(20) NULL,
+  [Tipo] INT NULL,
+  [Produto] BIGINT NULL,
+  [Qde] FLOAT NULL,
+  [Vendedor] BIGINT NULL,
+  [Cliente] VARCHAR(20) NULL,
+  [Observacoes] VARCHAR(1000) NULL,
+  [Opcionais] VARCHAR(255) NULL,
+  [QdeHomens] SMALLINT NULL,
+  [QdeMulheres] SMALLINT NULL,
+  [QdeCriancas] SMALLINT NULL,
+  CONSTRAINT [PK_vwLinhasRecusadas] PRIMARY KEY ([LinhaRecusadaID])
+);
+CREATE INDEX [IX_vwLinhasRecusadas_PedidoID] ON [vwLinhasRecusadas] ([PedidoID]);
+CREATE INDEX [IX_vwLinhasRecusadas_Situacao] ON [vwLinhasRecusadas] ([Situacao]);
 GO
 
 -- Collection agents.
@@ -1111,6 +1170,18 @@ CREATE TABLE [Mensagens] (
 CREATE INDEX [IX_Mensagens_Destinatário_Lida] ON [Mensagens] ([Destinatário], [Lida]);
 GO
 
+-- Scripts a structure synchronisation ran in full: the modification date of each script as
+-- last run (days since 1899-12-30), when and by which administrator.
+CREATE TABLE [vwEstruturasScripts] (
+  [ScriptID] INT NOT NULL,
+  [ScriptNome] VARCHAR(128) NOT NULL,
+  [Modificado] FLOAT NOT NULL,
+  [Execucao] DATETIME NULL CONSTRAINT [DF_vwEstruturasScripts_Execucao] DEFAULT (GETDATE()),
+  [Usuario] VARCHAR(60) NULL,
+  CONSTRAINT [PK_vwEstruturasScripts] PRIMARY KEY ([ScriptID], [ScriptNome])
+);
+GO
+
 -- ---------------------------------------------------------------- foreign keys
 
 ALTER TABLE [vwUnidadesAmbientes] ADD CONSTRAINT [FK_vwUnidadesAmbientes_vwUnidades] FOREIGN KEY ([UnidadeID]) REFERENCES [vwUnidades] ([UnidadeID]);
@@ -1136,6 +1207,7 @@ ALTER TABLE [vwContas] ADD CONSTRAINT [FK_vwContas_vwLancamentos] FOREIGN KEY ([
 ALTER TABLE [vwPedidos] ADD CONSTRAINT [FK_vwPedidos_vwLancamentos] FOREIGN KEY ([LancamentoID]) REFERENCES [vwLancamentos] ([LancamentoID]) ON DELETE CASCADE;
 ALTER TABLE [vwPedidosProdutos] ADD CONSTRAINT [FK_vwPedidosProdutos_vwPedidos] FOREIGN KEY ([PedidoID]) REFERENCES [vwPedidos] ([PedidoID]) ON DELETE CASCADE;
 ALTER TABLE [vwImpressoesPendentes] ADD CONSTRAINT [FK_vwImpressoesPendentes_vwPedidos] FOREIGN KEY ([PedidoID]) REFERENCES [vwPedidos] ([PedidoID]) ON DELETE CASCADE;
+ALTER TABLE [vwTickets] ADD CONSTRAINT [FK_vwTickets_vwPedidos] FOREIGN KEY ([PedidoID]) REFERENCES [vwPedidos] ([PedidoID]) ON DELETE CASCADE;
 ALTER TABLE [ReservasDeCartoesLancamentos] ADD CONSTRAINT [FK_ReservasDeCartoesLancamentos_ReservasDeCartoes] FOREIGN KEY ([ReservaDeCartaoID]) REFERENCES [ReservasDeCartoes] ([ReservaDeCartaoID]) ON DELETE CASCADE;
 GO
 
@@ -2446,5 +2518,124 @@ GO
 CREATE PROCEDURE [sp_Temporizador] AS
 BEGIN
   SET NOCOUNT ON;
+END
+GO
+
+-- ---------------------------------------------------------------- changes of the reference data
+-- The reference data and settings a station keeps in memory (products, prices, printers,
+-- sectors, people, attendances, units, computers and their settings) are read again when
+-- this counter moved: every statement that writes to those tables adds one.
+CREATE TABLE [vwAlteracoesDeCadastro] (
+  [AlteracaoID] INT NOT NULL,
+  [Contador] BIGINT NOT NULL CONSTRAINT [DF_vwAlteracoesDeCadastro_Contador] DEFAULT (0),
+  CONSTRAINT [PK_vwAlteracoesDeCadastro] PRIMARY KEY ([AlteracaoID])
+);
+GO
+CREATE TRIGGER [TR_Alteracao_vwAtendimentos] ON [vwAtendimentos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwClientes] ON [vwClientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadores] ON [vwComputadores] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadoresConfigs] ON [vwComputadoresConfigs] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwComputadoresModalidades] ON [vwComputadoresModalidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwHistoricos] ON [vwHistoricos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwImpressoras] ON [vwImpressoras] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwPacotes] ON [vwPacotes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwParametros] ON [vwParametros] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwPessoas] ON [vwPessoas] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutos] ON [vwProdutos] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosAmbientes] ON [vwProdutosAmbientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosComposicoes] ON [vwProdutosComposicoes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwProdutosPrecosDeVenda] ON [vwProdutosPrecosDeVenda] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwSetores] ON [vwSetores] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidades] ON [vwUnidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidadesAmbientes] ON [vwUnidadesAmbientes] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
+END
+GO
+CREATE TRIGGER [TR_Alteracao_vwUnidadesModalidades] ON [vwUnidadesModalidades] AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  UPDATE [vwAlteracoesDeCadastro] SET [Contador] = [Contador] + 1 WHERE [AlteracaoID] = 1;
 END
 GO

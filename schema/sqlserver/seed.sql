@@ -15,3 +15,7 @@ INSERT INTO [vwHistoricos] ([HistoricoID], [HistoricoNome], [Nivel], [Analitico]
 -- first row takes the reseed value itself).
 DBCC CHECKIDENT ('vwLancamentos', RESEED, 10000) WITH NO_INFOMSGS;
 GO
+
+-- The counter of the changes of the reference data.
+INSERT INTO [vwAlteracoesDeCadastro] ([AlteracaoID], [Contador]) VALUES (1, 0);
+GO

@@ -1,10 +1,13 @@
 #include "service/Forms/fmPRQuirel.h"
 
 #include "Lib/ApplicationErrors.h"
+#include "Lib/Db/Funcoes.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/MenuPrincipal.h"
 #include "platform/UserInterface.h"
 #include "service/Forms/ImagensTerminal.h"
+#include "service/Forms/fmDLLinhasRecusadas.h"
+#include "service/LinhasRecusadas.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -53,6 +56,15 @@ T_fmPRQuirel::T_fmPRQuirel(TServicoPedidos& servico, const QString& addOnFolder,
         AddMenuEntry(MenuNames::Arquivo, 0, kEntradaEnviar, QStringLiteral("Enviar"),
                      QStringLiteral("Enviar|Envia os itens do cardápio para o terminal desejado."),
                      QKeySequence(QStringLiteral("Ctrl+F5")));
+    meArqLinhasRecusadas = AddMenuEntry(
+        MenuNames::Arquivo, 1, QStringLiteral("meArqLinhasRecusadas"),
+        QStringLiteral("Linhas recusadas..."),
+        QStringLiteral("Linhas recusadas|Os itens dos terminais que a importação recusou: "
+                       "reenviar ou descartar."));
+    connect(meArqLinhasRecusadas, &QAction::triggered, this,
+            [this] { RunGuarded([this] { AbrirLinhasRecusadas(); }); });
+    pmOpcoes->insertAction(meSobre, meArqLinhasRecusadas);
+    pmOpcoes->insertSeparator(meSobre);
     FormCreate();
     // "Enviar" has no job in this program yet.
     meArqEnviar->setEnabled(false);
@@ -216,9 +228,14 @@ void T_fmPRQuirel::bringToFront() {
 
 void T_fmPRQuirel::AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
                            qint64 data) {
-    auto* item = SetListItem(new QTreeWidgetItem(lvPedidos), caption, imTerminal(imageIndex),
-                             subItems, data);
-    item->setToolTip(0, caption); // a long text shows whole
+    // What others wrote (notes, names) never breaks a line of the list.
+    QStringList columns;
+    for (const QString& column : subItems)
+        columns << UserInterface::OneLine(column);
+    const QString line = UserInterface::OneLine(caption);
+    auto* item =
+        SetListItem(new QTreeWidgetItem(lvPedidos), line, imTerminal(imageIndex), columns, data);
+    item->setToolTip(0, line); // a long text shows whole
     for (int i = 0; i < int(std::size(kColunas)); ++i)
         if (kColunas[i].right) item->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);
     // A line without values (an order's header) is read across the whole list.
@@ -243,6 +260,12 @@ void T_fmPRQuirel::meAbrirOQuirelClick() {
         word = QStringLiteral("Fechar");
     }
     meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(word));
+}
+
+void T_fmPRQuirel::AbrirLinhasRecusadas() {
+    TLinhasRecusadas linhas(Session());
+    T_fmDLLinhasRecusadas dialog(linhas, this);
+    dialog.exec();
 }
 
 void T_fmPRQuirel::meSairClick() {

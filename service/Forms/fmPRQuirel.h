@@ -32,6 +32,8 @@ public:
     void meAbrirOQuirelClick();
     // Asks whether to leave; yes closes the window and ends the program.
     void meSairClick();
+    // The refused inbox rows, to send back or discard.
+    void AbrirLinhasRecusadas();
     void Logoff() override;
     // A desktop without a notification area: the window shows and stays within reach
     // (closing it minimizes it), and the log says so once.
@@ -47,6 +49,7 @@ public:
     QAction* meSobre;
     QAction* meSair;
     QAction* meArqEnviar;
+    QAction* meArqLinhasRecusadas;
     QSystemTrayIcon* tray; // the icon in the notification area
     bool FFlagClose = false;
 

@@ -61,6 +61,10 @@ TEST(PluralTextTest, MarkedLettersFollowTheCount) {
              {"Existe*m %c mensage+m*ns", 3, "Existem 3 mensagens"},
              {"Fo+i*ram afetado*s %c registro*s.", 1200, "Foram afetados 1.200 registros."},
              {"%c", 0, "0"},
+             {"Fo+i*ram afetado*s %c registro*s.", 1, "Foi afetado 1 registro."},
+             {"%c conex+ão*ões", 1, "1 conexão"},
+             {"%c conex+ão*ões", 2, "2 conexões"},
+             {"vê-la*s agora? 100%", 2, "vê-las agora? 100%"},
          })
         EXPECT_EQ(PluralText(QString::fromUtf8(c.text), c.count), QString::fromUtf8(c.result))
             << c.text << " " << c.count;

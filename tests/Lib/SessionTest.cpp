@@ -5,9 +5,11 @@
 #include "Lib/dmVendas.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/UserInterface.h"
 #include "tests/support/SessionFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,13 +18,7 @@ namespace {
 class SessionTest : public SessionFixture {
 protected:
     std::unique_ptr<T_dmVendas> start(const QString& computer = QStringLiteral("CAIXA")) {
-        T_dm::Options options;
-        options.iniPath = iniPath();
-        options.arguments = logonArguments();
-        options.computerName = computer;
-        auto module = std::make_unique<T_dmVendas>(options);
-        module->create();
-        return module;
+        return startSession(computer);
     }
     QVariant value(TConnection& c, const QString& statement) {
         return LookupValue(c, statement, QString(), QString(), QString(), QString(), QVariant());
@@ -60,6 +56,44 @@ TEST_F(SessionTest, StartsRecordsItsSessionAndClosesIt) {
     const QVariantList after = value(*other, row).toList();
     EXPECT_EQ(after.at(0).toInt(), 0);
     EXPECT_FALSE(after.at(1).isNull());
+}
+
+TEST_F(SessionTest, ADatabaseLackingWhatThisVersionShipsIsFoundOutAtStart) {
+    {
+        auto c = openDatabase();
+        ExecuteSQL(*c, QStringLiteral("DROP TABLE vwTickets"));
+        ExecuteSQL(*c, QStringLiteral("ALTER TABLE vwLinhasRecusadas DROP COLUMN Justificativa"));
+    }
+    EXPECT_THROW(start(), EHalt);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("vwLinhasRecusadas (Justificativa)")))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("vwTickets"))) << boxes.last().toStdString();
+}
+
+TEST_F(SessionTest, ADamagedDatabaseAtStartIsOneMessageSayingWhatToDo) {
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("SQLite format 3") + '\0' + QByteArray(40000, '\x5a'));
+    }
+    const QStringList scratchBefore =
+        QDir(QDir::tempPath()).entryList({QStringLiteral("~qv_*")}, QDir::Files);
+    QStringList logged;
+    UserInterface::SetLogSink([&](const QString& line) { logged << line; });
+    EXPECT_THROW(start(), EAbort);
+    UserInterface::SetLogSink({});
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+    // Said once: the clean-up that follows adds no second error.
+    EXPECT_TRUE(logged.filter(QStringLiteral("danificado")).isEmpty())
+        << logged.join(QString()).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("danificado"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(databasePath())) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Restaure a última cópia de segurança")));
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("em rede")));
+    // No diagnostic file without /D.
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("~qv_*")}, QDir::Files),
+              scratchBefore);
 }
 
 TEST_F(SessionTest, MissingConnectionStringHalts) {

@@ -108,9 +108,10 @@ supervisor=
 [ "$(tail -n1 "$root/status")" = 0 ] || fail "SIGTERM não terminou o programa limpo"
 [ "$(wc -l <"$root/status")" = 2 ] || fail "o programa foi reiniciado depois do SIGTERM"
 
-# Only what happened: two starts, one order with its item, one clean end, nothing else.
+# Only what happened: two starts, the day's backup, one order with its item, one clean end,
+# nothing else.
 unexpected=$(sed 's/^[0-9-]* [0-9:]* //' "$root/log" | grep -v -E \
-    '^(Iniciando o sistema|Conectando-se a |Iniciando o ambiente de trabalho|Quirel em execução|Serviço iniciado\.|Primeiro ciclo de importação executado\.|Pedido: Atendimento 3 |  Item: 120 BATATA|Serviço parado\.|Serviço encerrado\.|Quirel finalizado\.)' || true)
+    '^(Iniciando o sistema|Conectando-se a |Iniciando o ambiente de trabalho|Criando uma cópia de segurança \(Backup\)\.\.\.|Cópia de segurança gravada e verificada: |Quirel em execução|Serviço iniciado\.|Primeiro ciclo de importação executado\.|Pedido: Atendimento 3 |  Item: 120 BATATA|Serviço parado\.|Serviço encerrado\.|Quirel finalizado\.)' || true)
 [ -z "$unexpected" ] || fail "linhas inesperadas no registro: $unexpected"
 [ "$(grep -c 'Quirel finalizado.' "$root/log")" = 1 ] || fail "fim limpo não registrado uma vez"
 echo "ok"

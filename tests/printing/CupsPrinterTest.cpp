@@ -59,7 +59,7 @@ protected:
     }
     void SetUp() override {
         if (!skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();
-        listener->documents.clear();
+        listener->clear();
     }
 
     static QString queue() { return QStringLiteral("QuirelTeste") + uniqueTag(); }
@@ -84,13 +84,13 @@ TEST_F(CupsQueue, ANamedQueueWithTheModelsOptions) {
     EXPECT_EQ(p->CodePage(), 850);
     // Configured once in the run, the printer sounds its bell.
     ASSERT_TRUE(listener->waitFor(1, 20000));
-    EXPECT_EQ(listener->documents[0], hex("07"));
+    EXPECT_EQ(listener->documents()[0], hex("07"));
 
     p->NewLine(QStringLiteral("ação"));
     p->SingleSep();
     p->Eject2(QStringLiteral("Cozinha"));
     ASSERT_TRUE(listener->waitFor(2, 20000));
-    EXPECT_EQ(listener->documents[1].toHex(' '),
+    EXPECT_EQ(listener->documents()[1].toHex(' '),
               (hex("1B40 61 87 C6 6F 0D0A") + QByteArray(40, '-') + QByteArray("\r\n").repeated(9) +
                "\r\n")
                   .toHex(' '));
@@ -115,7 +115,7 @@ TEST_F(CupsQueue, PatternsFindTheQueueByPartOfItsName) {
     p->NewLine(QStringLiteral("pelo padrão"));
     p->Eject2(QStringLiteral("Padrão"));
     ASSERT_TRUE(listener->waitFor(1, 20000));
-    EXPECT_EQ(listener->documents[0], "pelo padrao\r\n");
+    EXPECT_EQ(listener->documents()[0], "pelo padrao\r\n");
 }
 
 TEST_F(CupsQueue, CopiesAreJobsOfTheirOwn) {
@@ -124,7 +124,7 @@ TEST_F(CupsQueue, CopiesAreJobsOfTheirOwn) {
     p.Eject2(QStringLiteral("Cópias"));
     ASSERT_TRUE(listener->waitFor(2, 20000));
     pumpEvents(300);
-    EXPECT_EQ(listener->documents, QList<QByteArray>(2, "via\r\n"));
+    EXPECT_EQ(listener->documents(), QList<QByteArray>(2, "via\r\n"));
 }
 
 TEST_F(CupsQueue, AnUnknownQueueGivesWayToTheDefaultPrinter) {
@@ -193,7 +193,7 @@ TEST_F(CupsQueue, ARejectingQueueAndAVanishedOne) {
     const TPrintDelivery d = gone.Deliver(gone.FinishDocument(), QStringLiteral("Sumiu"));
     EXPECT_TRUE(d.PrinterUnavailable);
     EXPECT_EQ(d.Error, QStringLiteral("A impressora \"%1\" não está disponível.").arg(vanishing));
-    EXPECT_TRUE(listener->documents.isEmpty());
+    EXPECT_TRUE(listener->documents().isEmpty());
 }
 
 TEST_F(CupsQueue, TextFilesGoToTheDefaultQueue) {
@@ -204,5 +204,5 @@ TEST_F(CupsQueue, TextFilesGoToTheDefaultQueue) {
     p.Eject2(QStringLiteral("Texto"));
     qunsetenv("LPDEST");
     ASSERT_TRUE(listener->waitFor(1, 20000));
-    EXPECT_EQ(listener->documents[0], "texto\r\n");
+    EXPECT_EQ(listener->documents()[0], "texto\r\n");
 }

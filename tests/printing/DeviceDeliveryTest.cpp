@@ -37,7 +37,7 @@ TEST(SocketPrinter, ReceivesTheDocumentAsComposed) {
     p->NewLine(QStringLiteral("ação"));
     p->Eject2(QStringLiteral("Produção"));
     ASSERT_TRUE(printer.waitFor(1));
-    EXPECT_EQ(printer.documents[0].toHex(' '),
+    EXPECT_EQ(printer.documents()[0].toHex(' '),
               (hex("1B40") + "Mesa 5" + hex("1B2131 0D 0D0A") + "acao" +
                QByteArray("\r\n").repeated(10) + hex("1D5631 0D0A"))
                   .toHex(' '));
@@ -50,7 +50,7 @@ TEST(SocketPrinter, EachCopyIsAConnectionOfItsOwn) {
     p.Eject2(QStringLiteral("cópias"), 0, false);
     ASSERT_TRUE(printer.waitFor(10));
     pumpEvents(100);
-    EXPECT_EQ(printer.documents, QList<QByteArray>(10, "via\r\n"));
+    EXPECT_EQ(printer.documents(), QList<QByteArray>(10, "via\r\n"));
 }
 
 TEST(SocketPrinter, RefusedConnectionFailsAtOnceAndTheBytesGoLater) {
@@ -83,7 +83,7 @@ TEST(SocketPrinter, RefusedConnectionFailsAtOnceAndTheBytesGoLater) {
     EXPECT_TRUE(resent.Ok()) << resent.Error.toStdString();
     EXPECT_EQ(resent.Delivered, 1);
     ASSERT_TRUE(printer.waitFor(1));
-    EXPECT_EQ(printer.documents[0], document);
+    EXPECT_EQ(printer.documents()[0], document);
 }
 
 TEST(SocketPrinter, APrinterThatStopsReadingCostsABoundedWait) {
@@ -99,6 +99,37 @@ TEST(SocketPrinter, APrinterThatStopsReadingCostsABoundedWait) {
     EXPECT_FALSE(d.PrinterUnavailable);
     EXPECT_TRUE(d.Error.contains(QStringLiteral("não recebeu o documento a tempo")))
         << d.Error.toStdString();
+}
+
+// A document sits in our own socket buffer long before the printer has it: it counts as
+// delivered only once the printer has taken every byte and closed the connection.
+TEST(SocketPrinter, ADocumentIsDeliveredOnlyWhenThePrinterTookEveryByte) {
+    const struct {
+        const char* what;
+        PrinterBehaviour behaviour;
+        const char* error;
+    } cases[] = {
+        {"lê 100 bytes e fecha", {100, true, 0, 0}, "não recebeu o documento"},
+        {"para de ler e depois reinicia a conexão", {0, false, 300, 0}, "não recebeu o documento"},
+    };
+    const QByteArray document(2000, 'x');
+    for (const auto& c : cases) {
+        RawPrinterListener printer(0, c.behaviour);
+        TTextPrinter p(socketDevice(printer.port(), QStringLiteral("WAIT=1")));
+        QElapsedTimer clock;
+        clock.start();
+        const TPrintDelivery d = p.Deliver(document, QStringLiteral("t"));
+        EXPECT_LT(clock.elapsed(), 2500) << c.what;
+        EXPECT_FALSE(d.Ok()) << c.what;
+        EXPECT_FALSE(d.PrinterUnavailable) << c.what;
+        EXPECT_TRUE(d.Error.contains(QString::fromUtf8(c.error))) << d.Error.toStdString();
+
+        // The printer mended, the same bytes go again and arrive whole, once.
+        printer.setBehaviour({});
+        EXPECT_TRUE(p.Deliver(document, QStringLiteral("t")).Ok()) << c.what;
+        ASSERT_TRUE(printer.waitFor(1)) << c.what;
+        EXPECT_EQ(printer.documents(), QList<QByteArray>{document}) << c.what;
+    }
 }
 
 TEST(SocketPrinter, AddressMustNameAHost) {

@@ -2,6 +2,7 @@
 // objects, the older names and the new tables show the same rows, and the inserts the
 // program and the gateway make succeed with the columns they name.
 #include "Lib/Schema.h"
+#include "tests/support/SqliteFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,57 +34,7 @@ QByteArray readFile(const QString& path) {
 
 // A thin handle on an SQLite file, driven through the C interface only: nothing of the
 // program's own connection (its registered functions) is present.
-class Db {
-public:
-    explicit Db(const QString& path) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_h,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            ADD_FAILURE() << "não abriu " << path.toStdString();
-    }
-    ~Db() { sqlite3_close(m_h); }
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-
-    // Runs statements; returns the engine's message, empty on success.
-    QString exec(const QString& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_h, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
-            return {};
-        const QString text = QString::fromUtf8(error ? error : "erro");
-        sqlite3_free(error);
-        return text;
-    }
-
-    // Every row of a query, each row's values joined by "|" (NULL written as NULL).
-    QStringList rows(const QString& sql) {
-        QStringList result;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(m_h) << "\n" << sql.toStdString();
-            return result;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList values;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                values << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            result << values.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(st);
-        return result;
-    }
-
-    QString row(const QString& sql) {
-        const QStringList all = rows(sql);
-        return all.isEmpty() ? QStringLiteral("(nenhuma linha)") : all.first();
-    }
-
-    qint64 lastId() const { return sqlite3_last_insert_rowid(m_h); }
-
-private:
-    sqlite3* m_h = nullptr;
-};
+using Db = SqliteFile;
 
 // ---- a catalogue of objects and their columns, from either edition -------------------
 

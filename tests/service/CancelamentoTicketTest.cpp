@@ -32,7 +32,7 @@ TEST_F(CancelamentoTicketTest, AnItemTakenBackPrintsItsCancellationOnItsPrinterO
     // The fries go back: their ticket says so in the kitchen; the bar hears nothing.
     GetPAFLancamento().DeletePAF(5, id, 0, 1, true);
     ASSERT_EQ(recebidos(cozinha, 2).size(), 2);
-    const QByteArray cancelamento = cozinha.documents[1];
+    const QByteArray cancelamento = cozinha.documents()[1];
     EXPECT_TRUE(cancelamento.contains("*CANCELADO >> 120 - BATATA")) << cancelamento.toStdString();
     EXPECT_TRUE(cancelamento.contains(" CANCELADO ")) << cancelamento.toStdString();
     EXPECT_EQ(recebidos(bar, 1).size(), 1);
@@ -41,8 +41,8 @@ TEST_F(CancelamentoTicketTest, AnItemTakenBackPrintsItsCancellationOnItsPrinterO
     // The whole order: one ticket per printer, headed as a cancelled order.
     GetPAFLancamento().DeletePAF(5, id, 0, 0, true);
     ASSERT_EQ(recebidos(bar, 2).size(), 2);
-    EXPECT_TRUE(bar.documents[1].contains("> PEDIDO CANCELADO <"))
-        << bar.documents[1].toStdString();
+    EXPECT_TRUE(bar.documents()[1].contains("> PEDIDO CANCELADO <"))
+        << bar.documents()[1].toStdString();
     ciclo();
     EXPECT_EQ(recebidos(cozinha, 3).size(), 3);
     EXPECT_EQ(recebidos(bar, 2).size(), 2);
@@ -73,8 +73,8 @@ TEST_F(CancelamentoTicketTest, ACancellationThePrinterDoesNotTakeIsKeptAndSentOn
     clock.advanceMs(60000);
     ciclo();
     ASSERT_EQ(recebidos(bar, 2).size(), 2);
-    EXPECT_TRUE(bar.documents[1].contains("> PEDIDO CANCELADO <"));
-    EXPECT_TRUE(bar.documents[1].contains("REIMPRESSAO"));
+    EXPECT_TRUE(bar.documents()[1].contains("> PEDIDO CANCELADO <"));
+    EXPECT_TRUE(bar.documents()[1].contains("REIMPRESSAO"));
     EXPECT_TRUE(ImpressoesPendentes().empty());
     clock.advanceMs(60000);
     ciclo();

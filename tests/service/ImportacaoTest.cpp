@@ -7,10 +7,14 @@
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
+#include "service/UltimosPedidos.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -172,16 +176,81 @@ TEST_F(ImportacaoTest, AFailingGroupStaysAndTheOthersGoThrough) {
     EXPECT_EQ(count(QStringLiteral("vwLancamentos"), QStringLiteral("Atendimento = 999")), 1);
 }
 
-TEST_F(ImportacaoTest, BadRowsAreRefusedAndKept) {
-    const QVariant cases[] = {0, -1, QVariant(), 1e9, QStringLiteral("abc")};
+TEST_F(ImportacaoTest, ABadRowIsSetAsideAsWrittenWithItsReason) {
+    const struct {
+        QVariant produto, qde;
+        const char* motivo;
+    } cases[] = {
+        {200, 0, "a quantidade \"0\" não é válida"},
+        {200, -1, "a quantidade \"-1\" não é válida"},
+        {200, QVariant(), "a quantidade não foi informada"},
+        {200, 1e9, "a quantidade \"1000000000\" não é válida"},
+        {200, 2.0001, "a quantidade \"2.0001\" não é válida"},
+        {424242, 1, "o produto \"424242\" não está cadastrado"},
+    };
     qint64 table = 1;
-    for (const QVariant& qde : cases)
-        row(table++, 200, qde);
-    row(table++, 424242, 1); // a product that does not exist
+    for (const auto& c : cases)
+        row(table++, c.produto.toLongLong(), c.qde);
     cycle();
-    EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 6);
+    EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("vwPedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("vwLancamentos")), 0);
+    table = 1;
+    for (const auto& c : cases) {
+        const QVariantList r =
+            LookupValue(QStringLiteral("SELECT Motivo, Qde, Produto, Situacao, PedidoID FROM "
+                                       "vwLinhasRecusadas WHERE Atendimento = %1")
+                            .arg(table++))
+                .toList();
+        ASSERT_EQ(r.size(), 5) << c.motivo;
+        EXPECT_EQ(r[0].toString(), QString::fromUtf8(c.motivo));
+        // The row as it was written.
+        EXPECT_EQ(r[1].isNull(), c.qde.isNull()) << c.motivo;
+        if (!c.qde.isNull()) {
+            EXPECT_EQ(r[1], c.qde) << c.motivo;
+        }
+        EXPECT_EQ(r[2].toLongLong(), c.produto.toLongLong());
+        EXPECT_EQ(r[3].toInt(), 0);
+        EXPECT_TRUE(r[4].isNull());
+    }
+    std::vector<QString> refused;
+    for (const Line& l : lista.lines)
+        if (l.image == 7) refused.push_back(l.caption);
+    ASSERT_EQ(refused.size(), std::size(cases));
+    EXPECT_EQ(refused[0].toStdString(),
+              "Item recusado: 200 REFRIGERANTE LATA (a quantidade \"0\" não é válida)");
+    EXPECT_EQ(refused[5].toStdString(),
+              "Item recusado: 424242 (o produto \"424242\" não está cadastrado)");
+}
+
+// A bad row does not hold its group, nor the orders of its table that come after it.
+TEST_F(ImportacaoTest, TheOtherRowsOfABadRowsGroupMakeTheOrderThatNamesIt) {
+    row(5, 200, 2);
+    row(5, 120, -1);
+    row(5, 100, 1, 1, 4242); // a waiter nobody registered
+    cycle();
+    EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
+    ASSERT_EQ(count(QStringLiteral("vwPedidos")), 1);
+    const qint64 pedido =
+        LookupValue(QStringLiteral("SELECT PedidoID FROM vwPedidos")).toLongLong();
+    EXPECT_EQ(count(QStringLiteral("vwPedidosProdutos"), QStringLiteral("SubItem = 0")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("vwLinhasRecusadas"), QStringLiteral("PedidoID = %1").arg(pedido)), 2);
+    ASSERT_GE(lista.lines.size(), 4u);
+    const auto n = lista.lines.size();
+    EXPECT_EQ(lista.lines[n - 2].caption.toStdString(),
+              "Item recusado: 120 BATATA FRITA (a quantidade \"-1\" não é válida)");
+    EXPECT_EQ(lista.lines[n - 1].caption.toStdString(),
+              "Item recusado: 100 X-BÚRGUER (o garçom \"4242\" não está cadastrado)");
+
+    // Two more orders of table 5 go through, each with its own items.
+    for (int i = 0; i < 2; ++i) {
+        row(5, 200, 1);
+        cycle();
+    }
+    EXPECT_EQ(count(QStringLiteral("vwPedidos")), 3);
+    EXPECT_EQ(count(QStringLiteral("vwLinhasRecusadas")), 2);
+    EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
 }
 
 TEST_F(ImportacaoTest, NotesAreCutAndKeptAsWritten) {
@@ -234,6 +303,13 @@ TEST_F(ImportacaoTest, BillChecks) {
     row(5, 0, 0, 9); // a second request changes nothing
     cycle();
     EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
+    // A request whose attendance or waiter cannot be read is set aside.
+    row(-3, 0, 0, 9);
+    row(5, 0, 0, 9, 4242);
+    cycle();
+    EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
+    EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
+    EXPECT_EQ(count(QStringLiteral("vwLinhasRecusadas"), QStringLiteral("Tipo = 9")), 2);
 }
 
 TEST_F(ImportacaoTest, OneQueryPerProductAcrossACycle) {
@@ -259,6 +335,8 @@ TEST_F(ImportacaoTest, OneQueryPerProductAcrossACycle) {
 namespace {
 const char* const kStationDatabase = "QUIREL_IMPORT_DB";
 const char* const kStationName = "QUIREL_IMPORT_STATION";
+// The folder where a station says it is ready and the gateway says it has finished.
+const char* const kStationSignals = "QUIREL_IMPORT_SIGNALS";
 } // namespace
 
 // A station of its own, run as a child process by the test below: imports until the
@@ -279,10 +357,17 @@ TEST(ImportStation, DISABLED_ImportsUntilTheInboxIsEmpty) {
     Lista lista;
     TServicoPedidos servico([](TServicoPedidos&) {}, lista);
     TImportacaoDePedidos importacao;
+    const QDir signalsDir(qEnvironmentVariable(kStationSignals));
+    QFile ready(signalsDir.filePath(name));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    // Until the gateway has written everything and nothing came for a while.
     QElapsedTimer idle, total;
     idle.start();
     total.start();
-    while (idle.elapsed() < 1500 && total.elapsed() < 60000) {
+    while (
+        !(QFileInfo::exists(signalsDir.filePath(QStringLiteral("fim"))) && idle.elapsed() > 500) &&
+        total.elapsed() < 60000) {
         const size_t before = lista.lines.size();
         importacao.Importar(servico);
         if (lista.lines.size() != before) idle.restart();
@@ -303,13 +388,15 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
         setup.open();
     }
     std::vector<std::unique_ptr<QProcess>> stations;
+    const QDir signalsDir(dir.path());
     for (const char* name : {"ESTACAO1", "ESTACAO2"}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kStationDatabase), path);
         env.insert(QLatin1String(kStationName), QLatin1String(name));
+        env.insert(QLatin1String(kStationSignals), dir.path());
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(
             QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
@@ -317,6 +404,13 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
         ASSERT_TRUE(p->waitForStarted());
         stations.push_back(std::move(p));
     }
+    // Both stations importing before the first order comes, however slow the machine.
+    QElapsedTimer starting;
+    starting.start();
+    while (!(QFileInfo::exists(signalsDir.filePath(QStringLiteral("ESTACAO1"))) &&
+             QFileInfo::exists(signalsDir.filePath(QStringLiteral("ESTACAO2")))) &&
+           starting.elapsed() < 60000)
+        QThread::msleep(20);
     // The terminals' gateway: 60 orders of 1 to 3 rows over about two seconds.
     TConnection gateway(QStringLiteral("cnGateway"));
     gateway.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
@@ -336,9 +430,15 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
         gateway.commitTrans();
         QThread::msleep(30);
     }
+    QFile done(signalsDir.filePath(QStringLiteral("fim")));
+    ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+    done.close();
     for (auto& p : stations) {
         ASSERT_TRUE(p->waitForFinished(90000));
         EXPECT_EQ(p->exitCode(), 0);
+        // A group the other station took first is left to it, not reported as a failure.
+        const QByteArray log = p->readAll();
+        EXPECT_FALSE(log.contains("não importado")) << log.constData();
     }
     const auto value = [&](const char* statement) {
         return LookupValue(gateway, QString::fromUtf8(statement), QString(), QString(), QString(),
@@ -354,6 +454,29 @@ TEST(TwoImporters, EveryRowEndsInExactlyOneOrder) {
         0);
     // One open sale per table: neither station opened a second one beside the other's.
     EXPECT_EQ(value("SELECT COUNT(*) FROM vwLancamentos"), 10);
-    // Both stations took part.
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT ConexaoID) FROM vwPedidos"), 2);
+    // Both stations ran throughout the stream (they were ready before it began and stopped
+    // only after it ended); which of them takes each group is the race itself, and on a busy
+    // machine one of them may win every time.
+    RecordProperty("estacoes_que_importaram",
+                   value("SELECT COUNT(DISTINCT ConexaoID) FROM vwPedidos"));
+}
+
+TEST_F(ImportacaoTest, TheLatestOrdersAreListedFromTheDatabaseAsTheImportListedThem) {
+    Lista vazia;
+    EXPECT_FALSE(ListarUltimosPedidos(vazia, 3));
+    row(5, 120, 2, 1, 1, QStringLiteral("sem sal"));
+    row(5, 110, 0.5);
+    row(7, 200, 3);
+    cycle();
+    Lista lida;
+    ASSERT_TRUE(ListarUltimosPedidos(lida, 3));
+    ASSERT_EQ(lida.lines.size(), lista.lines.size());
+    for (size_t i = 0; i < lista.lines.size(); ++i) {
+        EXPECT_EQ(lida.lines[i].image, lista.lines[i].image) << i;
+        EXPECT_EQ(lida.lines[i].caption, lista.lines[i].caption) << i;
+        EXPECT_EQ(lida.lines[i].columns, lista.lines[i].columns) << i;
+    }
+    Lista ultimo;
+    ASSERT_TRUE(ListarUltimosPedidos(ultimo, 1));
+    EXPECT_TRUE(ultimo.lines.front().caption.startsWith(QStringLiteral("Atendimento 7 ")));
 }

@@ -2,8 +2,12 @@
 // stay-time charges on its idle event as the program does.
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Senhas.h"
+#include "ledger/PAFLancamento.h"
 #include "platform/Clock.h"
+#include "platform/UserInterface.h"
+#include "service/ImportacaoDePedidos.h"
 #include "service/Permanencias.h"
+#include "service/ServicoPedidos.h"
 #include "service/dmDefault.h"
 #include "tests/service/PermanenciaDemo.h"
 
@@ -61,6 +65,13 @@ TEST(PermanenciaEstacaoFilha, DISABLED_CobraAteOPaiMandarParar) {
     T_dmDefault module(options);
     module.create();
     Permanencias().Instalar(module, [] { return false; });
+    // With QUIREL_PERMANENCIA_IMPORTA each tick also runs an import cycle.
+    struct SemLista : TListaPedidos {
+        void AddLine(int, const QString&, const QStringList&, qint64) override {}
+    } lista;
+    TServicoPedidos servico([](TServicoPedidos&) {}, lista);
+    TImportacaoDePedidos importacao;
+    const bool importa = !env("QUIREL_PERMANENCIA_IMPORTA").isEmpty();
     writeFile(nome + QStringLiteral(".pronto"), QByteArray::number(SessionInfo().ConnectionID));
 
     QEventLoop loop;
@@ -73,12 +84,20 @@ TEST(PermanenciaEstacaoFilha, DISABLED_CobraAteOPaiMandarParar) {
             writeFile(nome + QStringLiteral(".pausado"), QByteArray());
         } else {
             clock.advanceMs(60000);
+            if (importa) {
+                try {
+                    importacao.Importar(servico);
+                } catch (const EError& e) {
+                    UserInterface::Log(QStringLiteral("Importação: ") + e.message());
+                }
+            }
             writeFile(nome + QStringLiteral(".ticks"), QByteArray::number(++ticks));
         }
     });
     tick.start(5);
     loop.exec();
     module.onIdle = nullptr;
+    LiberaPAFLancamento();
 }
 
 namespace {
@@ -102,9 +121,10 @@ protected:
     }
 
     // Starts a station and waits until its session runs; its ConexaoID.
-    qint64 start(const QString& name) {
+    qint64 start(const QString& name, bool importa = false) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (importa) e.insert(QStringLiteral("QUIREL_PERMANENCIA_IMPORTA"), QStringLiteral("1"));
         e.insert(QStringLiteral("QUIREL_PERMANENCIA_PASTA"), dir.path());
         e.insert(QStringLiteral("QUIREL_PERMANENCIA_NOME"), name);
         e.insert(QStringLiteral("QUIREL_PERMANENCIA_INICIO"), inicio.toText());
@@ -218,4 +238,60 @@ TEST_F(PermanenciaProcessos, OneStationChargesAtATimeAndASurvivorTakesOver) {
         << readFile(file(QStringLiteral("B"), ".log")).toStdString();
     for (qint64 v : vendas)
         EXPECT_DOUBLE_EQ(total(v), 2) << v;
+}
+
+// The stay-time charges number their orders themselves (the older table does not number its
+// rows on the embedded database) while the import lets the database number its own: two
+// stations doing both at once never take one number twice, so no charge and no order fails.
+TEST_F(PermanenciaProcessos, ChargesAndImportsOfTwoStationsNeverTakeOneNumberTwice) {
+    regra(3, 1, nullptr, nullptr); // an hour's charge every 60 ticks of a station
+    std::vector<qint64> vendas;
+    for (int room : {101, 102})
+        vendas.push_back(abrirVenda(room, abertura.constData(), 0));
+    ASSERT_GT(start(QStringLiteral("A"), true), 0);
+    ASSERT_GT(start(QStringLiteral("B"), true), 0);
+
+    // The gateway writes orders for two seconds while the stations charge and import.
+    int rows = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2000) {
+        ExecuteSQL(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, "
+                                  "Vendedor) VALUES (%1, 1, 200, 1, 1)")
+                       .arg(1 + rows % 10));
+        ++rows;
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(waitFor(
+        [] {
+            return LookupValue(QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos")).toInt() == 0;
+        },
+        20000));
+    ASSERT_TRUE(letRun(QStringLiteral("A"), 5) && letRun(QStringLiteral("B"), 5));
+    QFile(dir.filePath(QStringLiteral("parar"))).open(QIODevice::WriteOnly);
+    for (auto& p : stations)
+        ASSERT_TRUE(p->waitForFinished(20000));
+
+    EXPECT_EQ(LookupValue(QStringLiteral("SELECT COUNT(*) FROM vwPedidosProdutos WHERE ProdutoID = "
+                                         "200 AND SubItem = 0"))
+                  .toInt(),
+              rows);
+    EXPECT_EQ(LookupValue(QStringLiteral("SELECT COUNT(DISTINCT P.ConexaoID) FROM vwPedidos P "
+                                         "JOIN vwPedidosProdutos I ON I.PedidoID = P.PedidoID "
+                                         "WHERE I.ProdutoID = 200"))
+                  .toInt(),
+              2)
+        << "both stations imported";
+    // Both kinds of orders were written meanwhile, and none of either failed.
+    EXPECT_GT(LookupValue(QStringLiteral("SELECT COUNT(*) FROM vwPedidos WHERE PedidoID > 10000"))
+                  .toInt(),
+              2);
+    for (qint64 venda : vendas)
+        EXPECT_GT(total(venda), 1) << venda;
+    for (const char* name : {"A", "B"}) {
+        const QByteArray log = readFile(file(QString::fromLatin1(name), ".log"));
+        EXPECT_FALSE(log.contains("[erro]")) << log.constData();
+        EXPECT_FALSE(log.contains("Importação:")) << log.constData();
+        EXPECT_FALSE(log.contains("não importado")) << log.constData();
+    }
 }

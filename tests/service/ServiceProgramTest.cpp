@@ -1,6 +1,7 @@
 // The program as it runs unattended: without windows it logs its states; a second one on
 // the same database waits; and it renders its window to a picture on request.
 #include "Lib/Db/Connection.h"
+#include "Lib/Db/Funcoes.h"
 #include "service/ImporterLock.h"
 #include "tests/support/SessionFixture.h"
 
@@ -100,7 +101,10 @@ TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
     const QString png = dir.filePath(QStringLiteral("quirel.png"));
     auto p = launch({QStringLiteral("--screenshot"), png});
     ASSERT_TRUE(p->waitForFinished(30000));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+    const QByteArray log = p->readAllStandardError();
+    EXPECT_EQ(p->exitCode(), 0) << log.constData();
+    // This station has no order yet: it says the lines are examples.
+    EXPECT_TRUE(log.contains("a imagem mostra linhas de exemplo")) << log.constData();
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(1028, 461));
@@ -133,4 +137,57 @@ TEST(ServiceProgramUsage, HelpPrintsTheUsageAndAnUnknownArgumentIsRefusedWithIt)
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.first))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("/F:<arquivo>"))) << c.first;
     }
+}
+
+TEST_F(ServiceProgramTest, TheRefusedRowsAreListedDiscardedAndSentBackFromTheCommandLine) {
+    {
+        auto c = openDatabase();
+        SetSessionConnection(c.get());
+        for (const char* product : {"777", "778"})
+            ExecuteSQL(QStringLiteral("INSERT INTO vwLinhasRecusadas (Inclusao, Edicao, Situacao, "
+                                      "Atendimento, Tipo, Produto, Qde, Vendedor, Descricao, "
+                                      "Motivo) VALUES (GETDATE(), GETDATE(), 0, 5, 1, %1, 2, 1, "
+                                      "'%1', 'o produto \"%1\" não está cadastrado.')")
+                           .arg(QLatin1String(product)));
+        FinalizeQueryLayer();
+        SetSessionConnection(nullptr);
+    }
+    const auto run = [&](const QStringList& action) {
+        QProcess p;
+        p.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"),
+                QStringList{QStringLiteral("--ini"), iniPath()} + logonArguments() + action);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return std::pair{p.exitCode(),
+                         QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    };
+    auto [code, out] = run({QStringLiteral("--recusadas")});
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("atendimento 5  777  qde 2  o produto \"777\" não está "
+                                            "cadastrado.")))
+        << out.toStdString();
+    std::tie(code, out) = run({QStringLiteral("--descartar"), QStringLiteral("1"),
+                               QStringLiteral("--justificativa"), QStringLiteral("teste")});
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Linha recusada 1 descartada."))) << out.toStdString();
+    std::tie(code, out) = run({QStringLiteral("--reenviar"), QStringLiteral("2")});
+    EXPECT_EQ(code, 0) << out.toStdString();
+    std::tie(code, out) = run({QStringLiteral("--reenviar"), QStringLiteral("1")});
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("a linha recusada 1 não existe ou já foi tratada.")))
+        << out.toStdString();
+    std::tie(code, out) = run({QStringLiteral("--recusadas")});
+    EXPECT_TRUE(out.contains(QStringLiteral("Nenhuma linha recusada aguarda.")))
+        << out.toStdString();
+
+    auto c = openDatabase();
+    SetSessionConnection(c.get());
+    EXPECT_EQ(LookupValue(QStringLiteral("SELECT COUNT(*) FROM Remoto_Pedidos WHERE Produto = 778"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(LookupValue(QStringLiteral("SELECT Justificativa FROM vwLinhasRecusadas WHERE "
+                                         "LinhaRecusadaID = 1"))
+                  .toString(),
+              QStringLiteral("teste"));
+    FinalizeQueryLayer();
+    SetSessionConnection(nullptr);
 }

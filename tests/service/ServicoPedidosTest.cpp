@@ -270,3 +270,67 @@ TEST_F(ServicoTest, OneImporterPerDatabaseAndComputer) {
     QFile::remove(second.path());
     QFile::remove(otherComputer.path());
 }
+
+// A cycle that fails the way the last one did says nothing more; a database held by another
+// program is only waited for; a damaged one says what to do.
+TEST_F(ServicoTest, ACycleFailureIsSaidOnceUntilACycleSucceeds) {
+    setTimer(3);
+    TServicoPedidos servico(cycle, list);
+    start(servico);
+    std::function<void()> fails;
+    during = [&](TServicoPedidos&) {
+        if (fails) fails();
+    };
+    const auto next = [&]() -> QString {
+        clock.advanceMs(3000);
+        try {
+            servico.Tick();
+        } catch (const EError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    fails = [] { throw EError(QStringLiteral("falhou")); };
+    EXPECT_EQ(next(), QStringLiteral("falhou"));
+    EXPECT_EQ(next(), QString());
+    fails = [] { throw EError(QStringLiteral("outra falha")); };
+    EXPECT_EQ(next(), QStringLiteral("outra falha"));
+    fails = nullptr;
+    EXPECT_EQ(next(), QString());
+    fails = [] { throw EError(QStringLiteral("outra falha")); };
+    EXPECT_EQ(next(), QStringLiteral("outra falha")) << "said again after a good cycle";
+
+    fails = [] { throw EDatabaseError(QStringLiteral("em uso"), EDatabaseError::Fault::Busy); };
+    EXPECT_EQ(next(), QString());
+    EXPECT_EQ(next(), QString());
+    fails = [] {
+        throw EDatabaseError(
+            QStringLiteral("Desculpe, o arquivo do banco de dados está danificado."),
+            EDatabaseError::Fault::Damaged);
+    };
+    EXPECT_TRUE(next().contains(QStringLiteral("Restaure a última cópia de segurança")));
+    EXPECT_EQ(next(), QString());
+    EXPECT_EQ(cycles, 9);
+}
+
+TEST_F(ServicoTest, ACycleThatLeavesWorkHasTheNextOneRunAtOnce) {
+    setTimer(3);
+    TServicoPedidos servico(cycle, list);
+    int soon = 0;
+    QObject::connect(&servico, &TServicoPedidos::continueSoon, [&] { ++soon; });
+    start(servico);
+    during = [&](TServicoPedidos& s) {
+        if (cycles < 3) s.ContinuarLogo();
+    };
+    clock.advanceMs(3000);
+    servico.Tick();
+    EXPECT_EQ(soon, 1);
+    // Due at once, without the interval...
+    servico.Tick();
+    servico.Tick();
+    EXPECT_EQ(cycles, 3);
+    EXPECT_EQ(soon, 2);
+    // ...until a cycle leaves nothing.
+    servico.Tick();
+    EXPECT_EQ(cycles, 3);
+}

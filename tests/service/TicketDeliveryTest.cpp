@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -60,7 +62,7 @@ TEST_F(TicketDeliveryTest, ARefusedTicketWaitsForItsPrinterAndIsPrintedOnceAsARe
 
     // The bar's ticket went out at once; the kitchen's is kept and the order is not printed.
     ASSERT_EQ(recebidos(bar, 1).size(), 1);
-    EXPECT_FALSE(bar.documents[0].contains("REIMPRESSAO"));
+    EXPECT_FALSE(bar.documents()[0].contains("REIMPRESSAO"));
     EXPECT_FALSE(impresso(primeiro));
     std::vector<TImpressaoPendente> pendentes = ImpressoesPendentes();
     ASSERT_EQ(pendentes.size(), 1u);
@@ -96,26 +98,27 @@ TEST_F(TicketDeliveryTest, ARefusedTicketWaitsForItsPrinterAndIsPrintedOnceAsARe
     EXPECT_EQ(pendentes[0].ProximaTentativa, depois(clock.now(), 20000));
     EXPECT_EQ(pendentes[1].ProximaTentativa, pendentes[0].ProximaTentativa);
 
-    // The program restarts; the printer comes back, but the pause is not over yet.
+    // The program restarts and the printer comes back: probed on the next cycle, it answers,
+    // and its kept tickets go at once, as reprints, though their pause is not over.
     restart();
     RawPrinterListener cozinha(porta);
     ASSERT_TRUE(cozinha.listening());
     ciclo();
-    EXPECT_TRUE(recebidos(cozinha, 0).isEmpty());
-
-    // The pause over, a new order comes: the kept tickets go first, as reprints.
-    clock.advanceMs(20000);
-    pedido(7, 120, 1);
-    ciclo();
-    const qint64 terceiro = ultimoPedido();
-    const QList<QByteArray> tickets = recebidos(cozinha, 3);
-    ASSERT_EQ(tickets.size(), 3);
+    QList<QByteArray> tickets = recebidos(cozinha, 2);
+    ASSERT_EQ(tickets.size(), 2);
     const QByteArray reimpressao =
         QByteArray(40, '-') + "\r\n************* REIMPRESSAO **************\r\n";
     EXPECT_TRUE(tickets[0].startsWith(reimpressao));
     EXPECT_TRUE(tickets[0].contains("MS: 05 (10.000)                   00.001\r\n"));
     EXPECT_TRUE(tickets[1].startsWith(reimpressao));
     EXPECT_TRUE(tickets[1].contains("00.002\r\n"));
+
+    // A new order's ticket is a first print.
+    pedido(7, 120, 1);
+    ciclo();
+    const qint64 terceiro = ultimoPedido();
+    tickets = recebidos(cozinha, 3);
+    ASSERT_EQ(tickets.size(), 3);
     EXPECT_FALSE(tickets[2].contains("REIMPRESSAO"));
     EXPECT_TRUE(tickets[2].contains("00.003\r\n"));
     for (const qint64 p : {primeiro, segundo, terceiro})
@@ -128,8 +131,8 @@ TEST_F(TicketDeliveryTest, ARefusedTicketWaitsForItsPrinterAndIsPrintedOnceAsARe
     restart();
     ciclo();
     pumpEvents(200);
-    EXPECT_EQ(cozinha.documents.size(), 3);
-    EXPECT_EQ(bar.documents.size(), 1);
+    EXPECT_EQ(cozinha.documents().size(), 3);
+    EXPECT_EQ(bar.documents().size(), 1);
 }
 
 TEST_F(TicketDeliveryTest, ADeadPrinterCostsOneShortWaitAndHoldsUpNoOtherPrinter) {
@@ -186,10 +189,10 @@ TEST_F(TicketDeliveryTest, APrinterWithoutAUsableDeviceKeepsItsTicketsUntilItIsM
     ciclo();
     ASSERT_EQ(recebidos(cozinha, 1).size(), 1);
     ASSERT_EQ(recebidos(bar, 1).size(), 1);
-    EXPECT_TRUE(cozinha.documents[0].contains("REIMPRESSAO"));
-    EXPECT_TRUE(cozinha.documents[0].contains("120 - BATATA\r\n  1 UN\r\n"));
-    EXPECT_TRUE(bar.documents[0].contains("REIMPRESSAO"));
-    EXPECT_TRUE(bar.documents[0].contains("200 - REFRIGERANTE\r\n  1 UN\r\n"));
+    EXPECT_TRUE(cozinha.documents()[0].contains("REIMPRESSAO"));
+    EXPECT_TRUE(cozinha.documents()[0].contains("120 - BATATA\r\n  1 UN\r\n"));
+    EXPECT_TRUE(bar.documents()[0].contains("REIMPRESSAO"));
+    EXPECT_TRUE(bar.documents()[0].contains("200 - REFRIGERANTE\r\n  1 UN\r\n"));
     EXPECT_TRUE(impresso(p));
 }
 
@@ -208,4 +211,65 @@ TEST_F(TicketDeliveryTest, TheCopiesStillOwedGoWhenThePrinterIsBack) {
     ASSERT_EQ(tickets.size(), 2);
     EXPECT_EQ(tickets[0], tickets[1]);
     EXPECT_TRUE(impresso(ultimoPedido()));
+}
+
+namespace {
+
+// What the program logs (its standard error) while it lives.
+class LogCapturado {
+public:
+    LogCapturado() {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~LogCapturado() {
+        restore();
+        std::fclose(m_file);
+    }
+    QString text() {
+        restore();
+        std::rewind(m_file);
+        QByteArray all;
+        char buffer[4096];
+        while (const size_t n = std::fread(buffer, 1, sizeof buffer, m_file))
+            all.append(buffer, qsizetype(n));
+        return QString::fromLocal8Bit(all);
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+} // namespace
+
+// The line that says a printer is not printing counts what waits for it and names at most ten
+// orders, however many there are.
+TEST_F(TicketDeliveryTest, ThePrinterWaitingLineCountsAndNamesAtMostTenOrders) {
+    configura(Cozinha, socket(portaFechada()));
+    configura(Bar, QString());
+    for (int mesa = 1; mesa <= 6; ++mesa)
+        for (int tipo : {1, 2})
+            ExecuteWithParams(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, "
+                                             "Produto, Qde, Vendedor) VALUES (:A, :T, 120, 1, "
+                                             "1)"),
+                              QVariantList{mesa, tipo});
+    ciclo();
+    ASSERT_EQ(ImpressoesPendentes().size(), 12u);
+    clock.advanceMs(10000);
+    LogCapturado log;
+    ciclo();
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Aguardando: 12 tickets de 12 pedidos (1, 2, 3, 4, "
+                                             "5, 6, 7, 8, 9, 10 e outros).")))
+        << text.toStdString();
 }

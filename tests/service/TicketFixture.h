@@ -54,7 +54,7 @@ protected:
     // The program as it starts: its importer with the ticket hook, its service.
     void start() {
         importacao = std::make_unique<TImportacaoDePedidos>();
-        importacao->setImpressao(ImprimirProducaoDoPedido);
+        importacao->setImprimeProducao(true);
         servico = std::make_unique<TServicoPedidos>([](TServicoPedidos&) {}, lista);
     }
     void stop() {
@@ -117,7 +117,7 @@ protected:
     static QList<QByteArray> recebidos(RawPrinterListener& printer, qsizetype esperados) {
         printer.waitFor(esperados, 3000);
         pumpEvents(50);
-        return printer.documents;
+        return printer.documents();
     }
 
     std::unique_ptr<TestDatabase> db;

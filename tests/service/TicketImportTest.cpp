@@ -18,7 +18,7 @@ TEST_F(TicketTest, ATakeawayMemoEndsEveryTicketWithTheStarredLine) {
     pedido(5, 120, 1);
     ciclo();
     ASSERT_EQ(recebidos(cozinha, 1).size(), 1);
-    EXPECT_FALSE(cozinha.documents[0].contains("viagem"));
+    EXPECT_FALSE(cozinha.documents()[0].contains("viagem"));
 
     sql(QStringLiteral("UPDATE vwLancamentos SET Memorando = '  Cliente busca. Pedido para "
                        "viagem! Sem talheres' WHERE Atendimento = 5"));
@@ -28,9 +28,9 @@ TEST_F(TicketTest, ATakeawayMemoEndsEveryTicketWithTheStarredLine) {
     const QByteArray viagem = "**************** Pedido para viagem! ***\r\n" + tracos() + "\r\n";
     ASSERT_EQ(recebidos(cozinha, 2).size(), 2);
     ASSERT_EQ(recebidos(bar, 1).size(), 1);
-    EXPECT_TRUE(cozinha.documents[1].contains(viagem + "=== Quirel"));
+    EXPECT_TRUE(cozinha.documents()[1].contains(viagem + "=== Quirel"));
     // The last ticket has its (empty) package line after it.
-    EXPECT_TRUE(bar.documents[0].contains(viagem + "\r\n=== Quirel"));
+    EXPECT_TRUE(bar.documents()[0].contains(viagem + "\r\n=== Quirel"));
 }
 
 TEST_F(TicketTest, AnOrderWithNothingPrintableIsStillMarkedPrinted) {
@@ -72,11 +72,11 @@ TEST_F(TicketTest, TheHeaderNamesTheCustomerProtocolAndPackageAndTheLastTicketEn
                                  "CL: ANA PAULA" +
                                  QByteArray(18, ' ') + "3333-4444\r\nPR: A-123\r\nRODIZIO\r\n" +
                                  tracos() + "\r\n";
-    EXPECT_TRUE(cozinha.documents[1].contains(cabecalho));
-    EXPECT_TRUE(bar.documents[0].contains(cabecalho));
+    EXPECT_TRUE(cozinha.documents()[1].contains(cabecalho));
+    EXPECT_TRUE(bar.documents()[0].contains(cabecalho));
     // The package closes only the order's last ticket.
-    EXPECT_FALSE(cozinha.documents[1].contains("\r\nRODIZIO\r\n=== Quirel"));
-    EXPECT_TRUE(bar.documents[0].contains(tracos() + "\r\nRODIZIO\r\n=== Quirel"));
+    EXPECT_FALSE(cozinha.documents()[1].contains("\r\nRODIZIO\r\n=== Quirel"));
+    EXPECT_TRUE(bar.documents()[0].contains(tracos() + "\r\nRODIZIO\r\n=== Quirel"));
 }
 
 TEST_F(TicketTest, CancelledAndLeftOutItemsCarryTheirMarks) {

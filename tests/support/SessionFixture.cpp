@@ -72,3 +72,13 @@ std::unique_ptr<TConnection> SessionFixture::openDatabase() const {
     c->open();
     return c;
 }
+
+std::unique_ptr<T_dmVendas> SessionFixture::startSession(const QString& computer) {
+    T_dm::Options options;
+    options.iniPath = iniPath();
+    options.arguments = logonArguments();
+    options.computerName = computer;
+    auto module = std::make_unique<T_dmVendas>(options);
+    module->create();
+    return module;
+}

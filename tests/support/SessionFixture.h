@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Lib/Db/Connection.h"
+#include "Lib/dmVendas.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 // A station's folder: System.ini, its work folder and an embedded database whose
 // administrator logs on with ADMIN / AdminPassword. The boxes the program shows are
@@ -24,6 +26,8 @@ protected:
     QStringList logonArguments() const;
     // A connection of the test's own to the station's database.
     std::unique_ptr<TConnection> openDatabase() const;
+    // The session module started as the program starts it, logged on by the command line.
+    std::unique_ptr<T_dmVendas> startSession(const QString& computer = QStringLiteral("CAIXA"));
 
     QTemporaryDir dir;
     QStringList boxes;

@@ -1,5 +1,6 @@
 #include "Lib/Db/Connection.h"
 #include "Lib/Db/DialectCode.h"
+#include "tests/support/PrivateTemp.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,6 +30,7 @@ void recordServerStatements() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto temporary = UsePrivateTemporaryFolder();
 #ifdef QUIREL_TEST_GUI
     // Pages are drawn with fonts: a GUI application, on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 // and the wait window of the close.
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmPR.h"
 #include "Lib/MenuPrincipal.h"
 #include "platform/Clock.h"
@@ -9,12 +10,14 @@
 
 #include "Lib/Db/SessionInfo.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 namespace {
 
@@ -115,3 +118,16 @@ TEST(WaitWindowTest, RefreshesOnceWithinHalfASecondAndClosesWithItsLastUser) {
 }
 
 #include "MainWindowTest.moc"
+
+TEST_F(MainWindowTest, TheMenuOpensTheStructureSynchronisation) {
+    T_fmPRTeste main;
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<T_fmDLSyncSchema*>(QApplication::activeModalWidget())) {
+            opened = d->windowTitle();
+            d->done(QDialog::Rejected);
+        }
+    });
+    main.menuAction(QStringLiteral("meArqProcSincronizar"))->trigger();
+    EXPECT_EQ(opened, QStringLiteral("Sincronizar estruturas"));
+}

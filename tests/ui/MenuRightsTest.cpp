@@ -105,10 +105,10 @@ QStringList lines(const QString& path) {
 TEST_F(MenuRightsTest, AdminSeesEveryEntryTheProgramKeeps) {
     window = createWindow();
     EXPECT_TRUE(window->menuBar()->isVisible() || !window->menuBar()->isHidden());
-    EXPECT_EQ(
-        visibleEntries(MenuNames::Arquivo),
-        (QStringList{QStringLiteral("meArqEnviar"), MenuNames::ConGerais, MenuNames::ConLocais,
-                     MenuNames::Procedimentos, MenuNames::EfetuarLogoff, MenuNames::Sair}));
+    EXPECT_EQ(visibleEntries(MenuNames::Arquivo),
+              (QStringList{QStringLiteral("meArqEnviar"), QStringLiteral("meArqLinhasRecusadas"),
+                           MenuNames::ConGerais, MenuNames::ConLocais, MenuNames::Procedimentos,
+                           MenuNames::EfetuarLogoff, MenuNames::Sair}));
     EXPECT_EQ(visibleEntries(MenuNames::Procedimentos).size(), 3);
     EXPECT_EQ(visibleEntries(MenuNames::Janelas).size(), 7);
     EXPECT_EQ(visibleEntries(MenuNames::Ajuda), QStringList{MenuNames::AjuSobre});

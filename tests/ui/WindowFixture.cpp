@@ -5,8 +5,7 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Preferencias.h"
 #include "service/FuncoesTerminal.h"
-
-#include <QCoreApplication>
+#include "tests/support/Stations.h"
 
 void WindowFixture::SetUp() {
     SessionFixture::SetUp();
@@ -54,11 +53,5 @@ void WindowFixture::setTimer(int seconds) {
 }
 
 bool WindowFixture::waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return WaitFor(condition, ms);
 }
