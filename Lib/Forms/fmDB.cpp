@@ -559,9 +559,6 @@ void T_fmDB::buOKClick() {
     if (SearchMode() && d.state() == TDataSetState::Insert) {
         T_ds::buOKClick(); // the record is found, or the search starts again
         FFerramenta = feFolear;
-        if (used == feEditar) Editar();
-        if (used == feExcluir) deleteFound();
-        if (Procedimento != prNone && used != feLocalizar) closeWith(QDialog::Accepted);
         return;
     }
     if (!d.editing()) return;
@@ -572,25 +569,6 @@ void T_fmDB::buOKClick() {
     FFerramenta = feFolear;
     if (inserting && (used == feAdicionar || used == feAdicionarCopia))
         Adicionar(used == feAdicionarCopia);
-}
-
-// Deleting what a search found: Yes deletes and asks for the row that comes next, No moves
-// on to the next row (the first after the last), Cancel stops.
-void T_fmDB::deleteFound() {
-    for (int asked = 0; hasRecord(tbDados) && asked < 10000; ++asked) {
-        const UserInterface::Answer a = ConfirmCancel(kDeleteQuestion);
-        if (a == UserInterface::Answer::Cancel) return;
-        if (a == UserInterface::Answer::Yes) {
-            tbDados.deleteRecord();
-            fm()->OkPressed = true;
-            if (tbDados.eof() && !tbDados.isEmpty()) tbDados.last();
-            continue;
-        }
-        if (tbDados.recNo() >= tbDados.recordCount() - 1)
-            tbDados.first();
-        else
-            tbDados.next();
-    }
 }
 
 void T_fmDB::buCancelarClick() {

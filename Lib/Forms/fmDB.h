@@ -107,7 +107,6 @@ private:
     void performMode();
     void updateRegister();
     void tool(TFerramenta tool);
-    void deleteFound();
     void reloadOtherLists();
     void setUpIndexes();
     QAction* action(const QString& caption, const QKeySequence& key, const QString& name,

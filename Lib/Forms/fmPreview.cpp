@@ -22,26 +22,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-bool PrintWithDialog(TPaginated& document, QPrinter& printer, QWidget* parent) {
-    const int pages = PageCountFor(document, printer.pageLayout(), printer.resolution());
+bool PrintRange(TPaginated& document, QPrinter& printer, int first, int last) {
     printer.setDocName(document.title());
-    printer.setCollateCopies(true);
-    printer.setFromTo(0, 0);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Imprimir ") + document.title());
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
-    dialog.setMinMax(1, pages);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    int first = 1, last = pages;
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0) {
-        first = printer.fromPage();
-        last = std::max(first, printer.toPage());
-    }
     bool cancelled = false;
     try {
-        PrintPages(document, printer, first, last, [&](int page, int position, int count) {
-            Q_UNUSED(page);
+        PrintPages(document, printer, first, last, [&](int, int position, int count) {
             if (StepProgress(
                     position, count,
                     QStringLiteral("Imprimindo a página %1 de %2").arg(position).arg(count)))
@@ -56,6 +41,23 @@ bool PrintWithDialog(TPaginated& document, QPrinter& printer, QWidget* parent) {
     }
     CloseProgress();
     return !cancelled;
+}
+
+bool PrintWithDialog(TPaginated& document, QPrinter& printer, QWidget* parent) {
+    const int pages = PageCountFor(document, printer.pageLayout(), printer.resolution());
+    printer.setDocName(document.title());
+    printer.setCollateCopies(true);
+    printer.setFromTo(0, 0);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimir ") + document.title());
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
+    dialog.setMinMax(1, pages);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange && printer.fromPage() > 0)
+        return PrintRange(document, printer, printer.fromPage(),
+                          std::max(printer.fromPage(), printer.toPage()));
+    return PrintRange(document, printer);
 }
 
 // ---- T_fmPreview --------------------------------------------------------------------------------

@@ -16,6 +16,11 @@ class QToolButton;
 class T_fm;
 class TTable;
 
+// Prints the pages first..last of a document (0: to the end) on the printer, the progress
+// window showing "Imprimindo a página n de m" (its place in the range and the range's size);
+// "Cancelar" there stops the job. True when every page of the range was printed.
+bool PrintRange(TPaginated& document, QPrinter& printer, int first = 1, int last = 0);
+
 // Prints a document through the print dialog (page range from 1 to its page count, copies
 // collated): the job takes the document's title, and the progress window ("Imprimindo a
 // página n de m") can stop it. True when every page of the range went to the printer.

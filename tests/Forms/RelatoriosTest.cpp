@@ -5,10 +5,13 @@
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Forms/Relatorio.h"
 #include "Lib/Forms/fmPreview.h"
+#include "Lib/Forms/fmProgresso.h"
 #include "tests/Forms/FormsFixture.h"
+#include "tests/support/Documentos.h"
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -161,4 +164,39 @@ TEST_F(RelatoriosTest, CriteriaThatFoundNothingAreToldInsteadOfAnEmptyReport) {
     EXPECT_EQ(audited(),
               QStringList{QStringLiteral("Relatórios|Cancelamento|Preços de venda;Produto: CAFÉ")});
     EXPECT_TRUE(copies().isEmpty());
+}
+
+// The pages chosen go to the printer (a PDF file here), each told in the progress window,
+// whose "Cancelar" stops the job.
+TEST_F(RelatoriosTest, ThePagesOfTheRangeArePrintedUnlessTheProgressIsCancelled) {
+    TMemoryTable t;
+    t.addField(QStringLiteral("Nome"), TFieldType::String, 30)
+        .setDisplayLabel(QStringLiteral("Nome"));
+    t.open();
+    for (int i = 1; i <= 130; ++i) {
+        t.insert();
+        t.fields()[0]->setValue(QStringLiteral("CLIENTE %1").arg(i, 3, 10, QLatin1Char('0')));
+        t.post();
+    }
+    TListTabela listing(t, QStringLiteral("Clientes"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(DefaultPageLayout());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = work.filePath(QStringLiteral("clientes.pdf"));
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(PageCountFor(listing, printer.pageLayout(), printer.resolution()), 3);
+    EXPECT_TRUE(PrintRange(listing, printer, 2, 3));
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Página 2 de 3")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Clientes"))); // the title block is page 1's
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("CLIENTE 130")));
+    EXPECT_EQ(ProgressWindow(), nullptr);
+
+    QTimer::singleShot(0, [] {
+        if (T_fmProgresso* p = ProgressWindow()) p->buCancelar->click();
+    });
+    printer.setOutputFileName(work.filePath(QStringLiteral("cancelado.pdf")));
+    EXPECT_FALSE(PrintRange(listing, printer));
+    EXPECT_EQ(ProgressWindow(), nullptr);
 }
