@@ -3,6 +3,7 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Preferencias.h"
 #include "platform/UserInterface.h"
+#include "tests/support/Respostas.h"
 #include "tests/support/Teclado.h"
 #include "tests/support/TestDatabase.h"
 
@@ -26,13 +27,7 @@ protected:
         place.programFolder = preferences.path();
         place.baseName = QStringLiteral("CAIXA01.Loja");
         SetPreferencesPlace(place);
-        UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
-            boxes << box.text;
-            if (answers.empty()) return box.defaultAnswer;
-            const UserInterface::Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        });
+        UserInterface::SetBoxHandler(Answering(boxes, answers));
     }
     // After the windows of the test are gone (they write their placement as they go).
     ~FormsFixture() override {

@@ -37,13 +37,6 @@ protected:
     void SetUp() override {
         withDemo = true;
         WindowFixture::SetUp();
-        UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
-            boxes << box.text;
-            if (answers.empty()) return box.defaultAnswer;
-            const UserInterface::Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         UserInterface::SetOpenHandler([this](const QString& path) {
             opened << path;
             return true;
@@ -72,6 +65,24 @@ protected:
         return LookupValue(QStringLiteral("vwProdutos"), field,
                            QStringLiteral("ProdutoID = ") + QString::number(id));
     }
+    // The dialog a key opens, driven by the steps, which close it.
+    template <class Dialog>
+    static void withDialog(const std::function<void()>& opening,
+                           const std::function<void(Dialog*)>& steps) {
+        drive(
+            [&] {
+                opening();
+                return true;
+            },
+            [&] {
+                auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                steps(d);
+            });
+    }
+    static std::function<void()> pressing(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [k, modifiers] { key(k, modifiers); };
+    }
     QStringList gridTitles(const TDBGrid* grid) {
         QStringList titles;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -79,7 +90,6 @@ protected:
         return titles;
     }
 
-    std::deque<UserInterface::Answer> answers;
     QStringList opened;
 };
 
@@ -207,20 +217,14 @@ TEST_F(RegisterWindowTest, EditingSavesAndDeletingIsRefusedWhileOtherTablesRefer
 TEST_F(RegisterWindowTest, AFilterByANameWithAQuoteIsBoundInTheWindowAndInTheSpreadsheet) {
     T_fmDBProdutos w;
     open(w);
-    drive(
-        [&] {
-            key(Qt::Key_G, Qt::ControlModifier);
-            return true;
-        },
-        [&] {
-            auto* d = qobject_cast<T_fmDLPropriedades*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            d->pcCampos->setCurrentWidget(d->tsFiltro);
-            EXPECT_EQ(d->pcFiltro->currentWidget(), d->tsFiltroCampos);
-            focus(d->FEdits.value(QStringLiteral("produtonome")));
-            type(QStringLiteral("copo d'agua"));
-            key(Qt::Key_F12);
-        });
+    withDialog<T_fmDLPropriedades>(pressing(Qt::Key_G, Qt::ControlModifier),
+                                   [&](T_fmDLPropriedades* d) {
+                                       d->pcCampos->setCurrentWidget(d->tsFiltro);
+                                       EXPECT_EQ(d->pcFiltro->currentWidget(), d->tsFiltroCampos);
+                                       focus(d->FEdits.value(QStringLiteral("produtonome")));
+                                       type(QStringLiteral("copo d'agua"));
+                                       key(Qt::Key_F12);
+                                   });
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Produtos [Filtrado]"));
     EXPECT_EQ(w.lbRegistro->text(), QStringLiteral("Registro: 1/1"));
@@ -254,14 +258,8 @@ TEST_F(RegisterWindowTest, TheColumnsChosenAreTheGridsAndTheListingsAndOneMustSt
     open(w);
     EXPECT_TRUE(gridTitles(w.grDados).contains(QStringLiteral("Ativo")));
     EXPECT_FALSE(gridTitles(w.grDados).contains(QStringLiteral("Busca")));
-    drive(
-        [&] {
-            key(Qt::Key_G, Qt::ControlModifier);
-            return true;
-        },
-        [&] {
-            auto* d = qobject_cast<T_fmDLPropriedades*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+    withDialog<T_fmDLPropriedades>(
+        pressing(Qt::Key_G, Qt::ControlModifier), [&](T_fmDLPropriedades* d) {
             const auto pick = [](QListWidget* list, const QString& label) {
                 const QList<QListWidgetItem*> found = list->findItems(label, Qt::MatchExactly);
                 ASSERT_EQ(found.size(), 1) << label.toStdString();
@@ -333,38 +331,30 @@ TEST_F(RegisterWindowTest, TheListingsPreviewMovesBetweenItsPagesOnlyWhereThereA
                        .arg(1000 + i));
     T_fmDBProdutos w;
     open(w);
-    drive(
-        [&] {
-            key(Qt::Key_R, Qt::ControlModifier);
-            return true;
-        },
-        [&] {
-            auto* p = qobject_cast<T_fmPreview*>(QApplication::activeModalWidget());
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->windowTitle(),
-                      QStringLiteral("Preview - Relatório de Produtos por Código"));
-            ASSERT_EQ(p->PageCount(), 2);
-            EXPECT_EQ(p->lbPagina->text(), QStringLiteral("Página 1 de 2"));
-            EXPECT_FALSE(p->buAnterior->isEnabled());
-            key(Qt::Key_PageUp); // nothing before the first
-            EXPECT_EQ(p->PageNumber(), 1);
-            key(Qt::Key_PageDown);
-            EXPECT_EQ(p->lbPagina->text(), QStringLiteral("Página 2 de 2"));
-            EXPECT_FALSE(p->buProxima->isEnabled());
-            key(Qt::Key_PageDown);
-            EXPECT_EQ(p->PageNumber(), 2);
-            key(Qt::Key_PageUp, Qt::ControlModifier);
-            EXPECT_EQ(p->PageNumber(), 1);
-            key(Qt::Key_PageDown, Qt::ControlModifier);
-            EXPECT_EQ(p->PageNumber(), 2);
-            key(Qt::Key_1, Qt::ControlModifier);
-            EXPECT_DOUBLE_EQ(p->pvPagina->zoomFactor(), 1.0);
-            key(Qt::Key_L, Qt::ControlModifier);
-            EXPECT_EQ(p->pvPagina->zoomMode(), QPrintPreviewWidget::FitToWidth);
-            key(Qt::Key_I, Qt::ControlModifier);
-            EXPECT_EQ(p->pvPagina->zoomMode(), QPrintPreviewWidget::FitInView);
-            p->buFechar->click();
-        });
+    withDialog<T_fmPreview>(pressing(Qt::Key_R, Qt::ControlModifier), [&](T_fmPreview* p) {
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("Preview - Relatório de Produtos por Código"));
+        ASSERT_EQ(p->PageCount(), 2);
+        EXPECT_EQ(p->lbPagina->text(), QStringLiteral("Página 1 de 2"));
+        EXPECT_FALSE(p->buAnterior->isEnabled());
+        key(Qt::Key_PageUp); // nothing before the first
+        EXPECT_EQ(p->PageNumber(), 1);
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(p->lbPagina->text(), QStringLiteral("Página 2 de 2"));
+        EXPECT_FALSE(p->buProxima->isEnabled());
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(p->PageNumber(), 2);
+        key(Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(p->PageNumber(), 1);
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(p->PageNumber(), 2);
+        key(Qt::Key_1, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(p->pvPagina->zoomFactor(), 1.0);
+        key(Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(p->pvPagina->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        key(Qt::Key_I, Qt::ControlModifier);
+        EXPECT_EQ(p->pvPagina->zoomMode(), QPrintPreviewWidget::FitInView);
+        p->buFechar->click();
+    });
 }
 
 // A waiter does not see the account whose rules leave the waiters out; a cashier does.
@@ -397,24 +387,19 @@ TEST_F(RegisterWindowTest, RowRulesSetInTheRegisterHideTheAccountFromAnotherRole
     open(w);
     ASSERT_TRUE(w.tbDados.locate(QStringLiteral("HistoricoID"), QStringLiteral("20101")));
     EXPECT_TRUE(w.acSeguranca->isVisible()); // ADMIN is of the administrators' role
-    drive(
-        [&] {
-            w.acSeguranca->trigger();
-            return true;
-        },
-        [&] {
-            auto* d = qobject_cast<T_fmDB_Regras*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            ASSERT_EQ(d->clRegras->count(), 3);
-            EXPECT_EQ(d->clRegras->item(1)->text(), QStringLiteral("2 - GARÇONS"));
-            EXPECT_EQ(d->clRegras->item(1)->checkState(), Qt::Checked);
-            EXPECT_EQ(d->clRegras->item(2)->checkState(), Qt::Checked);
-            focus(d->clRegras);
-            d->clRegras->setCurrentRow(1);
-            key(Qt::Key_Space); // the waiters are left out
-            EXPECT_EQ(d->clRegras->item(1)->checkState(), Qt::Unchecked);
-            key(Qt::Key_F12);
-        });
+    withDialog<T_fmDB_Regras>([&] { w.acSeguranca->trigger(); },
+                              [&](T_fmDB_Regras* d) {
+                                  ASSERT_EQ(d->clRegras->count(), 3);
+                                  EXPECT_EQ(d->clRegras->item(1)->text(),
+                                            QStringLiteral("2 - GARÇONS"));
+                                  EXPECT_EQ(d->clRegras->item(1)->checkState(), Qt::Checked);
+                                  EXPECT_EQ(d->clRegras->item(2)->checkState(), Qt::Checked);
+                                  focus(d->clRegras);
+                                  d->clRegras->setCurrentRow(1);
+                                  key(Qt::Key_Space); // the waiters are left out
+                                  EXPECT_EQ(d->clRegras->item(1)->checkState(), Qt::Unchecked);
+                                  key(Qt::Key_F12);
+                              });
     EXPECT_EQ(LookupValue(QStringLiteral("vwHistoricos"), QStringLiteral("Regras"),
                           QStringLiteral("HistoricoID = '20101'"))
                   .toLongLong(),
