@@ -277,6 +277,9 @@ void T_fmDB::firstShow() {
     }
     if (FormReadOnly) dsDados->autoEdit = false;
     updateRegister();
+    // Every tool in sight.
+    const int tools = tbFerramentas->sizeHint().width() + 2 * layout()->contentsMargins().left();
+    if (width() < tools) resize(tools, height());
     if (Procedimento != prNone)
         QTimer::singleShot(100, this, [this] { RunShown([this] { performMode(); }); });
     else
