@@ -597,20 +597,7 @@ bool IsUserIdNumeric() {
     SchemaAnswers& answers = schemaAnswers();
     if (answers.userIdNumeric < 0) {
         OneOffQuery q(QStringLiteral("SELECT TOP 0 UsuarioID FROM vwUsuarios"));
-        switch (q.data().fieldDef(0).type) {
-        case TFieldType::Smallint:
-        case TFieldType::Integer:
-        case TFieldType::Word:
-        case TFieldType::Float:
-        case TFieldType::Currency:
-        case TFieldType::BCD:
-        case TFieldType::AutoInc:
-        case TFieldType::LargeInt:
-            answers.userIdNumeric = 1;
-            break;
-        default:
-            answers.userIdNumeric = 0;
-        }
+        answers.userIdNumeric = IsNumericFieldType(q.data().fieldDef(0).type) ? 1 : 0;
     }
     return answers.userIdNumeric == 1;
 }
