@@ -240,6 +240,7 @@ void T_fmDB::firstShow() {
     m_caption = windowTitle();
     while (m_caption.contains(suffixes))
         m_caption.remove(suffixes);
+    m_rights = Rights();
     if (!tbDados.active()) tbDados.open();
     setUpIndexes();
     // A key of one integer field without limits numbers within the type's range.
@@ -346,8 +347,8 @@ void T_fmDB::updateRegister() {
                                   FormatFloat(QStringLiteral(",0"), tbDados.recordCount())
                             : QString());
     const bool writable = !FormReadOnly && !tbDados.readOnly;
-    const int rights = Rights();
-    acPropriedades->setEnabled(browse);
+    const int rights = m_rights;
+    acPropriedades->setEnabled(browse && (rights & RightProperties));
     acAdicionar->setEnabled(browse && writable && (rights & RightAdd));
     acAdicionarCopia->setEnabled(acAdicionar->isEnabled());
     acEditar->setEnabled(acAdicionar->isEnabled() && row && (rights & RightModify));
@@ -356,9 +357,9 @@ void T_fmDB::updateRegister() {
                             tbDados.findDataField(QStringLiteral("Regras")));
     acSeguranca->setEnabled(browse && writable && row && (rights & RightModify));
     acLocalizar->setEnabled(browse && row);
-    acImprimir->setEnabled(browse && row);
-    acVisualizar->setEnabled(acImprimir->isEnabled());
-    acExcel->setEnabled(acImprimir->isEnabled());
+    acImprimir->setEnabled(browse && row && (rights & RightPrint));
+    acVisualizar->setEnabled(browse && row && (rights & RightPreview));
+    acExcel->setEnabled(browse && row && (rights & RightSpreadsheet));
     const QString printer = QPrinterInfo::defaultPrinterName();
     acImprimir->setToolTip(printer.isEmpty() ? QStringLiteral("Imprimir (Ctrl+P)")
                                              : QStringLiteral("Imprimir em ") + printer);

@@ -20,10 +20,14 @@ enum TFerramenta {
     feLocalizar = 5,
 };
 
-// The right flags a register window reads from its menu entry.
+// The right flags a register window reads from its menu entry, one per tool.
+constexpr int RightProperties = 1;
 constexpr int RightAdd = 2;
 constexpr int RightModify = 4;
 constexpr int RightDelete = 8;
+constexpr int RightPreview = 16;
+constexpr int RightPrint = 32;
+constexpr int RightSpreadsheet = 64;
 
 // The base of the register windows, each maintaining one table (tbDados, which the
 // descendant names and whose controls it puts on pnCampos): the record on the page
@@ -71,7 +75,7 @@ public:
     bool FRefreshDataSet = false;
 
     // The window's class name ("T" + its form name) and its rights: those of its menu entry
-    // when it has one, every right otherwise.
+    // when it has one, every right otherwise (read when the window is first shown).
     QString ClassName() const;
     int Rights() const;
 
@@ -115,5 +119,6 @@ private:
     QString m_caption;
     bool m_firstShown = false;
     qint64 m_reserved = 0; // the number taken for the record being inserted
+    int m_rights = 0;      // the user's rights in the window, read at its first show
     TDataSetState m_lastState = TDataSetState::Inactive;
 };

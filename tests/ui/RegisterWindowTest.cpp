@@ -5,6 +5,7 @@
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/DBControls.h"
+#include "Lib/Forms/DataForms.h"
 #include "Lib/Forms/fmDB_Regras.h"
 #include "Lib/Forms/fmDLPropriedades.h"
 #include "Lib/Forms/fmPreview.h"
@@ -119,6 +120,51 @@ TEST_F(RegisterWindowTest, OpensOnTheLastRowWithItsCounterIndexesAndTools) {
     EXPECT_EQ(w.lbRegistro->text(), QStringLiteral("Registro: 12/12"));
     key(Qt::Key_Escape); // browsing, Esc closes
     EXPECT_FALSE(w.isVisible());
+}
+
+// A user's tools are the flags of the window's menu entry: a cashier who may add products
+// and preview them neither edits, deletes, prints nor analyses them, and Ctrl+X does nothing.
+TEST_F(RegisterWindowTest, TheToolsAreThoseTheMenuEntrysRightsAllow) {
+    ExecuteSQL(QStringLiteral(
+        "INSERT INTO vwUsuarios (UsuarioID, UsuarioNome, UsuarioApelido, Ativo) VALUES "
+        "(77, 'JOAO', 'joao', 1)"));
+    ExecuteSQL(QStringLiteral("INSERT INTO vwRegras (RegraID, RegraNome) VALUES (5, 'CAIXAS')"));
+    ExecuteSQL(QStringLiteral(
+        "INSERT INTO vwUsuariosRegras (UsuarioID, RegraID, Status) VALUES (77, 5, 0)"));
+    ExecuteSQL(QStringLiteral(
+        "INSERT INTO vwRegrasDireitos (RegraID, AplicativoID, Direito, Status, Direito1, "
+        "Direito4) VALUES (5, 1, 'meCadProdutos', 0, 1, 1)"));
+    RegisterDataForm({{QStringLiteral("T_fmDBProdutos"),
+                       [](QWidget* owner) -> T_ds* { return new T_fmDBProdutos(owner); }},
+                      QStringLiteral("meCadProdutos"),
+                      nullptr,
+                      nullptr});
+    const TUser admin = SessionInfo().CurrentUser;
+    SessionInfo().CurrentUser.Name = QStringLiteral("JOAO");
+    SessionInfo().CurrentUser.SA = false;
+    {
+        T_fmDBProdutos w;
+        open(w);
+        EXPECT_EQ(w.Rights(), RightAdd | RightPreview);
+        for (QAction* a : {w.acAdicionar, w.acAdicionarCopia, w.acVisualizar, w.acLocalizar})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        for (QAction* a : {w.acPropriedades, w.acEditar, w.acExcluir, w.acImprimir, w.acExcel})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        focus(w.grDados);
+        key(Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(w.lbRegistro->text(), QStringLiteral("Registro: 12/12"));
+        w.close();
+    }
+    SessionInfo().CurrentUser = admin;
+    {
+        T_fmDBProdutos w; // full rights: every tool
+        open(w);
+        for (QAction* a : {w.acPropriedades, w.acEditar, w.acExcluir, w.acImprimir, w.acExcel})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        w.close();
+    }
+    ClearDataForms();
 }
 
 TEST_F(RegisterWindowTest, AddingTakesTheNextNumberSavesWithF12AndStartsAnother) {
