@@ -9,8 +9,11 @@
 #include "tests/Forms/FormsFixture.h"
 #include "tests/support/Documentos.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -138,6 +141,38 @@ TEST_F(RelatoriosTest, WhatIsAuditedIsWhatReallyBecameOfTheReport) {
         EXPECT_EQ(T_R::AuditFolder(QStringLiteral("/trabalho"), QString::fromUtf8(c.user),
                                    QString::fromUtf8(c.title)),
                   QStringLiteral("/trabalho/REPORTS/") + QString::fromUtf8(c.folder));
+}
+
+// Printing from the preview, through the print dialog (to a PDF file here), is audited as
+// printed; the pages are the report's.
+TEST_F(RelatoriosTest, AReportPrintedFromItsPreviewIsAuditedAsPrinted) {
+    const QString pdf = work.filePath(QStringLiteral("impresso.pdf"));
+    {
+        TRLPrecos report(QStringLiteral("Lista 1"));
+        drive([&] { return report.Preview(); },
+              [&] {
+                  auto* p = qobject_cast<T_fmPreview*>(QApplication::activeModalWidget());
+                  ASSERT_NE(p, nullptr);
+                  QTimer::singleShot(0, [&] {
+                      auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                      ASSERT_NE(d, nullptr);
+                      auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+                      ASSERT_NE(printers, nullptr);
+                      printers->setCurrentIndex(printers->count() - 1); // to a PDF file
+                      d->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+                      d->accept();
+                  });
+                  p->buImprimir->click();
+                  p->close();
+              });
+    }
+    EXPECT_EQ(audited(),
+              QStringList{QStringLiteral("Relatórios|Impressão|Preços de venda;Lista 1")});
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Preços de venda"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Página 1."))) << pages[0].toStdString();
+    EXPECT_EQ(copies().size(), 2); // the printed file and the audit's copy
 }
 
 TEST_F(RelatoriosTest, AReportWhoseDataCannotBeReadShowsTheErrorWithTheStatement) {
