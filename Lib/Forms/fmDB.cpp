@@ -231,7 +231,11 @@ void T_fmDB::showEvent(QShowEvent* event) {
 }
 
 void T_fmDB::firstShow() {
-    if (tbDados.isQuery() || !dsDados->dataSet()) {
+    if (dsDados->dataSet() != &tbDados) {
+        QTimer::singleShot(0, this, [this] { closeWith(QDialog::Rejected); });
+        throw EError(QStringLiteral("DataSet inválido"));
+    }
+    if (tbDados.isQuery()) {
         QTimer::singleShot(0, this, [this] { closeWith(QDialog::Rejected); });
         throw EError(QStringLiteral("Informe uma tabela para este formulário."));
     }

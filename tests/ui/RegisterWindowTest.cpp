@@ -167,6 +167,28 @@ TEST_F(RegisterWindowTest, TheToolsAreThoseTheMenuEntrysRightsAllow) {
     ClearDataForms();
 }
 
+// A register window maintains its own table: over a query, or with its source showing
+// another dataset, it says so and closes.
+TEST_F(RegisterWindowTest, AWindowWithoutItsTableClosesSayingWhy) {
+    {
+        T_fmDB w(nullptr, QStringLiteral("_fmDBConsulta"));
+        w.tbDados.setSQL(QStringLiteral("SELECT ProdutoID, ProdutoNome FROM vwProdutos"));
+        open(w);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Informe uma tabela para este formulário.")});
+        EXPECT_FALSE(w.isVisible());
+    }
+    boxes.clear();
+    {
+        T_fmDBProdutos w;
+        TTable other(w.tbDados.connection());
+        other.setTableName(QStringLiteral("vwSetores"));
+        w.dsDados->setDataSet(&other);
+        open(w);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("DataSet inválido")});
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
 TEST_F(RegisterWindowTest, AddingTakesTheNextNumberSavesWithF12AndStartsAnother) {
     T_fmDBProdutos w;
     open(w);
