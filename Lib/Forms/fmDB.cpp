@@ -231,41 +231,12 @@ void T_fmDB::showEvent(QShowEvent* event) {
 }
 
 void T_fmDB::firstShow() {
-    if (dsDados->dataSet() != &tbDados) {
-        QTimer::singleShot(0, this, [this] { closeWith(QDialog::Rejected); });
-        throw EError(QStringLiteral("DataSet inválido"));
-    }
-    if (tbDados.isQuery()) {
-        QTimer::singleShot(0, this, [this] { closeWith(QDialog::Rejected); });
-        throw EError(QStringLiteral("Informe uma tabela para este formulário."));
-    }
     static const QRegularExpression suffixes(
         QStringLiteral(" \\((incluindo|editando|excluindo|visualizando)\\)$| \\[Filtrado\\]$"));
     m_caption = windowTitle();
     while (m_caption.contains(suffixes))
         m_caption.remove(suffixes);
-    m_rights = Rights();
-    if (!tbDados.active()) tbDados.open();
-    setUpIndexes();
-    // A key of one integer field without limits numbers within the type's range.
-    if (FormPrimaryKey.size() == 1) {
-        TDataField* key = FormPrimaryKey.first();
-        if (key->maxValue == -key->minValue) {
-            switch (key->dataType()) {
-            case TFieldType::Smallint:
-                key->minValue = 1, key->maxValue = 32767;
-                break;
-            case TFieldType::Word:
-                key->minValue = 1, key->maxValue = 65535;
-                break;
-            case TFieldType::Integer:
-                key->minValue = 1, key->maxValue = 2147483647;
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    prepareTable();
     if (!tbDados.isEmpty() && tbDados.state() == TDataSetState::Browse) {
         if (!KeyFieldNames.isEmpty() && Procedimento != prNovo) {
             const QStringList names = FieldNameList(KeyFieldNames);
@@ -289,6 +260,48 @@ void T_fmDB::firstShow() {
         QTimer::singleShot(100, this, [this] { RunShown([this] { performMode(); }); });
     else
         buCancelar->setFocus();
+}
+
+// The table open, analysed, ordered by its primary index and its key's range set, before
+// any record is shown or put in a mode.
+void T_fmDB::Registro_BeforeMode() {
+    prepareTable();
+}
+
+void T_fmDB::prepareTable() {
+    if (dsDados->dataSet() != &tbDados) {
+        QTimer::singleShot(0, this, [this] { closeWith(QDialog::Rejected); });
+        throw EError(QStringLiteral("DataSet inválido"));
+    }
+    if (tbDados.isQuery()) {
+        QTimer::singleShot(0, this, [this] { closeWith(QDialog::Rejected); });
+        throw EError(QStringLiteral("Informe uma tabela para este formulário."));
+    }
+    if (m_prepared) return;
+    m_prepared = true;
+    m_rights = Rights();
+    if (!tbDados.active()) tbDados.open();
+    AnalyseFormDataSet(tbDados);
+    setUpIndexes();
+    // A key of one integer field without limits numbers within the type's range.
+    if (FormPrimaryKey.size() == 1) {
+        TDataField* key = FormPrimaryKey.first();
+        if (key->maxValue == -key->minValue) {
+            switch (key->dataType()) {
+            case TFieldType::Smallint:
+                key->minValue = 1, key->maxValue = 32767;
+                break;
+            case TFieldType::Word:
+                key->minValue = 1, key->maxValue = 65535;
+                break;
+            case TFieldType::Integer:
+                key->minValue = 1, key->maxValue = 2147483647;
+                break;
+            default:
+                break;
+            }
+        }
+    }
 }
 
 void T_fmDB::setUpIndexes() {
@@ -572,7 +585,8 @@ void T_fmDB::buOKClick() {
     if (!d.editing()) return;
     const bool inserting = d.state() == TDataSetState::Insert;
     T_ds::buOKClick();
-    if (d.editing()) return;
+    // Not saved; or saved by a window opened for that record, which has closed.
+    if (d.editing() || !isVisible()) return;
     d.refresh();
     FFerramenta = feFolear;
     if (inserting && (used == feAdicionar || used == feAdicionarCopia))

@@ -105,9 +105,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // A new record: the key's next number and the default values (searching, nothing).
     virtual void NewRecord(TTable& table);
+    void Registro_BeforeMode() override;
 
 private:
     void firstShow();
+    void prepareTable();
     void performMode();
     void updateRegister();
     void tool(TFerramenta tool);
@@ -118,6 +120,7 @@ private:
 
     QString m_caption;
     bool m_firstShown = false;
+    bool m_prepared = false;
     qint64 m_reserved = 0; // the number taken for the record being inserted
     int m_rights = 0;      // the user's rights in the window, read at its first show
     TDataSetState m_lastState = TDataSetState::Inactive;

@@ -189,6 +189,60 @@ TEST_F(RegisterWindowTest, AWindowWithoutItsTableClosesSayingWhy) {
     }
 }
 
+// Opened for one record, as the lookup dialog and the other windows open it: a new one
+// with the next number and the values given, an edit, a deletion; each closes when done.
+TEST_F(RegisterWindowTest, OpenedForARecordTheWindowDoesItsModeAndCloses) {
+    bool ok = false;
+    {
+        T_fmDBProdutos w;
+        ok = drive(
+            [&] {
+                return w.Registro_Novo(QStringLiteral("ProdutoNome"),
+                                       QStringLiteral("SUCO DE UVA"));
+            },
+            [&] {
+                EXPECT_EQ(w.windowTitle(), QStringLiteral("Produtos (incluindo)"));
+                EXPECT_EQ(w.edCodigo->text(), QStringLiteral("1"));
+                EXPECT_EQ(w.edNome->text(), QStringLiteral("SUCO DE UVA"));
+                focus(w.edNome);
+                key(Qt::Key_F12);
+            });
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("ProdutoNome"), 1).toString(), QStringLiteral("SUCO DE UVA"));
+    EXPECT_EQ(LookupValue(QStringLiteral("vwProdutos"), QStringLiteral("COUNT(*)"),
+                          QStringLiteral("ProdutoNome = 'SUCO DE UVA'"))
+                  .toInt(),
+              1); // saved once, when OK was pressed
+    {
+        T_fmDBProdutos w;
+        ok = drive([&] { return w.Registro_Editar(QStringLiteral("ProdutoID"), 120); },
+                   [&] {
+                       EXPECT_EQ(w.tbDados.state(), TDataSetState::Edit);
+                       focus(w.edNome);
+                       key(Qt::Key_End);
+                       type(QStringLiteral(" media"));
+                       key(Qt::Key_F12);
+                   });
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(stored(QStringLiteral("ProdutoNome"), 120).toString(),
+              QStringLiteral("BATATA FRITA MEDIA"));
+    {
+        T_fmDBProdutos w;
+        answers.push_back(UserInterface::Answer::Yes);
+        ok = drive([&] { return w.Registro_Excluir(QStringLiteral("ProdutoID"), 140); },
+                   [&] {
+                       // The deletion is asked once the window is up, and it closes.
+                       EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+                   });
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(stored(QStringLiteral("ProdutoID"), 140).isNull());
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(RegisterWindowTest, AddingTakesTheNextNumberSavesWithF12AndStartsAnother) {
     T_fmDBProdutos w;
     open(w);
