@@ -16,6 +16,8 @@
 #include "service/RegrasDeItens.h"
 #include "service/ServicoPedidos.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -253,13 +255,16 @@ void TImportacaoDePedidos::check(Row& r, bool bill) {
 }
 
 void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
+    if (!m_avisos.Aberto()) abreAvisos();
     bool full = false;
     std::vector<Row> rows = readRows(servico, full);
     // What the cycle did, in the processing order, to be printed, listed and logged once it
-    // has committed: an order, or a row refused alone.
+    // has committed: an order, a row refused alone, or a bill check asked for (its line).
     struct Done {
         std::optional<Posted> posted;
         const Row* refused = nullptr;
+        const Row* conferencia = nullptr;
+        QString linha{};
     };
     std::vector<Done> done;
     QStringList succeeded; // keys of failures reported before that went through now
@@ -349,10 +354,10 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
                                    .arg(escrito(r.atendimentoLido));
                 check(r, true);
                 part(
-                    QStringLiteral("9/%1").arg(r.codigo),
+                    QStringLiteral("conferencia/%1").arg(r.codigo),
                     [&] {
                         if (r.recusa.isEmpty()) {
-                            queueBillCheck(r);
+                            done.push_back({std::nullopt, nullptr, &r, queueBillCheck(r)});
                         } else {
                             refuseAlone(r);
                             done.push_back({std::nullopt, &r});
@@ -360,7 +365,7 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
                         ++taken;
                     },
                     [&](const EError& e) {
-                        report(QStringLiteral("9/%1").arg(r.codigo),
+                        report(QStringLiteral("conferencia/%1").arg(r.codigo),
                                QStringLiteral("Conferência do atendimento %1 não registrada: %2")
                                    .arg(r.atendimento.value_or(0))
                                    .arg(e.message()),
@@ -374,12 +379,17 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
         }
     }
     for (const QString& key : std::as_const(succeeded))
-        m_reported.remove(key);
+        m_avisos.Resolvido(key);
 
     // The cycle's orders are safe: their tickets go out (the rest go at the next start, as
     // reprints, when the program is asked to stop meanwhile), and the list tells of them.
     const TDurability marcas(GetPAFLancamento().Connection(), TConnection::Durability::System);
     for (Done& d : done) {
+        if (d.conferencia) {
+            UserInterface::Log(d.linha);
+            servico.lvPedidos().AddLine(8, d.linha, {}, d.conferencia->codigo);
+            continue;
+        }
         if (d.refused) {
             const Row& r = *d.refused;
             const QString linha =
@@ -547,7 +557,7 @@ std::optional<TImportacaoDePedidos::Posted> TImportacaoDePedidos::importGroup(co
     return posted;
 }
 
-void TImportacaoDePedidos::queueBillCheck(const Row& row) {
+QString TImportacaoDePedidos::queueBillCheck(const Row& row) {
     TPAFLancamento& venda = GetPAFLancamento();
     const qint64 a = *row.atendimento;
     const qint64 lancamentoID = a != 0 ? venda.GetLancamentoID(a) : 0;
@@ -557,12 +567,41 @@ void TImportacaoDePedidos::queueBillCheck(const Row& row) {
             GetPAFInfoComputador(SessionInfo().ComputerID).ConferenciaComputadorID);
     ExecuteWithParams(QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
                       row.codigo);
+    return lancamentoID > 0
+               ? QStringLiteral("Conferência pedida: atendimento %1 - venda %2")
+                     .arg(a)
+                     .arg(lancamentoID)
+               : QStringLiteral("Conferência pedida: atendimento %1 - sem venda aberta").arg(a);
+}
+
+// The failures told before a restart stay told while their rows still wait in the inbox:
+// a group by its Tipo and attendance, a row by its Código.
+void TImportacaoDePedidos::abreAvisos() {
+    const QString pasta = SessionInfo().WorkFolder;
+    const auto esperam = [](const QString& chave) {
+        const QStringList partes = chave.split(QLatin1Char('/'));
+        bool tipoLido = false, numeroLido = false;
+        const qint64 tipo = partes.value(0).toLongLong(&tipoLido);
+        const qint64 numero = partes.value(1).toLongLong(&numeroLido);
+        if (partes.size() != 2 || !numeroLido) return false;
+        const QVariant linha =
+            tipoLido ? LookupWithParams(QStringLiteral("SELECT 1 FROM Remoto_Pedidos WHERE Tipo = "
+                                                       ":Tipo AND Atendimento = :Atendimento"),
+                                        QVariantList{tipo, numero})
+                     : LookupWithParams(
+                           QStringLiteral("SELECT 1 FROM Remoto_Pedidos WHERE Código = :Codigo"),
+                           numero);
+        return !linha.isNull();
+    };
+    m_avisos.Abrir(pasta.isEmpty()
+                       ? QString()
+                       : QDir(pasta).filePath(QStringLiteral("avisos-da-importacao.txt")),
+                   esperam);
 }
 
 void TImportacaoDePedidos::report(const QString& key, const QString& message,
                                   TServicoPedidos& servico) {
-    if (m_reported.value(key) == message) return;
-    m_reported.insert(key, message);
+    if (!m_avisos.Novo(key, message)) return;
     UserInterface::Log(message);
     servico.lvPedidos().AddLine(7, message, {}, 0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ledger/PAFInfoPedido.h"
+#include "service/AvisosDaImportacao.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -56,13 +56,14 @@ private:
     void check(Row& row, bool bill);
     std::optional<Posted> importGroup(const Group& group);
     void refuseAlone(const Row& row);
-    void queueBillCheck(const Row& row);
+    // Queues the bill check; the line that tells of it, once the cycle has committed.
+    QString queueBillCheck(const Row& row);
+    void abreAvisos();
     void report(const QString& key, const QString& message, TServicoPedidos& servico);
     void listOrder(TServicoPedidos& servico, const Posted& posted);
 
     bool m_imprime = false;
-    // The failure last reported of each group (or row), until it goes through.
-    QHash<QString, QString> m_reported;
+    TAvisosDaImportacao m_avisos; // failures already told
     // The rows, in the processing order, that the last cycles of a backlog read and left in
     // the inbox: the next cycle reads after them. 0 once a cycle read to the end.
     int m_deslocamento = 0;
