@@ -205,11 +205,15 @@ bool TEntregaDeTickets::Pendente(qint64 pedidoID) {
 }
 
 std::optional<TEntregaDeTickets::Pausa> TEntregaDeTickets::pausaDe(qint16 impressoraID) {
+    if (m_semPausa.count(impressoraID)) return std::nullopt;
     TStatement s(m_connection, QStringLiteral("SELECT MIN(ProximaTentativa), MAX(Sondar) FROM "
                                               "vwImpressoesPendentes WHERE ImpressoraID = "
                                               ":ImpressoraID"));
     TDataSet& d = run(s, {{QStringLiteral("ImpressoraID"), impressoraID}});
-    if (d.isEmpty() || d.field(0).isNull()) return std::nullopt;
+    if (d.isEmpty() || d.field(0).isNull()) {
+        m_semPausa.insert(impressoraID);
+        return std::nullopt;
+    }
     return Pausa{d.field(0).asDateTime(), d.field(1).asInteger() != 0};
 }
 
@@ -379,6 +383,7 @@ bool TEntregaDeTickets::reservar(qint16 impressoraID) {
 void TEntregaDeTickets::guardar(const TTicketAEntregar& ticket, const QByteArray& documento,
                                 int tentativas, TDateTime proxima, bool sondarImpressora,
                                 const QString& erro) {
+    m_semPausa.erase(ticket.ImpressoraID);
     execute(
         m_connection,
         QStringLiteral(

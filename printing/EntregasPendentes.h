@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 class TConnection;
@@ -101,6 +102,9 @@ private:
     QString aguardando(qint16 impressoraID);
 
     TConnection& m_connection;
+    // Printers found without kept tickets by this object: their new tickets go straight to
+    // them, without asking again, until one of theirs is kept.
+    std::set<qint16> m_semPausa;
 };
 
 // The cached printer object of a ticket's configuration, shown under the printer's name;

@@ -310,8 +310,7 @@ TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, const TVendaDaProd
     }
 }
 
-void TProducaoDoPedido::Entregar() {
-    TEntregaDeTickets entregas(m_connection);
+void TProducaoDoPedido::Entregar(TEntregaDeTickets& entregas) {
     // The record of each ticket is written alone as its printer takes it, the tickets after it
     // still owed; the last one marks the order printed with it when all went (after a failure
     // the database tells what the order still owes).

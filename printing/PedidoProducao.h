@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class TConnection;
+class TEntregaDeTickets;
 
 // Prints the production tickets of an order (or of one of its items, AItem above 0) on the
 // printers of its items' sectors, and marks the order printed (Status bit 512) once every
@@ -49,7 +50,8 @@ public:
     TProducaoDoPedido(TConnection& connection, const TVendaDaProducao& venda,
                       const TPAFInfoPedido& pedido, const TPAFInfoPedidoProdutos& itens,
                       QStringList recusados);
-    void Entregar();
+    // entregas: the delivery of the cycle's tickets, one for all the orders of a cycle.
+    void Entregar(TEntregaDeTickets& entregas);
 
 private:
     TConnection& m_connection;

@@ -8,6 +8,7 @@
 #include "platform/Formatos.h"
 #include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
+#include "printing/EntregasPendentes.h"
 #include "printing/PedidoProducao.h"
 #include "printing/TicketProducao.h"
 #include "reference/Referencias.h"
@@ -384,6 +385,7 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
     // The cycle's orders are safe: their tickets go out (the rest go at the next start, as
     // reprints, when the program is asked to stop meanwhile), and the list tells of them.
     const TDurability marcas(GetPAFLancamento().Connection(), TConnection::Durability::System);
+    TEntregaDeTickets entregas(GetPAFLancamento().Connection());
     for (Done& d : done) {
         if (d.conferencia) {
             UserInterface::Log(d.linha);
@@ -400,7 +402,7 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
             servico.lvPedidos().AddLine(7, linha, {}, r.codigo);
             continue;
         }
-        if (d.posted->producao && !StopRequest::Raised()) d.posted->producao->Entregar();
+        if (d.posted->producao && !StopRequest::Raised()) d.posted->producao->Entregar(entregas);
         listOrder(servico, *d.posted);
     }
 
