@@ -133,7 +133,7 @@ TProProdutos entradas(TDataSet& d, QString& memorando) {
 
 // The rows the selection would read of an order just written, from what was written: its
 // sale, the order and its items, with the products' printers and flags.
-TProProdutos entradas(const TVendaDaProducao& v, const TPAFInfoPedido& p,
+TProProdutos entradas(const TPAFLancamentoCampos& v, const TPAFInfoPedido& p,
                       const TPAFInfoPedidoProdutos& itens) {
     TProProdutos linhas;
     for (const TPAFInfoPedidoProduto& item : itens) {
@@ -144,7 +144,7 @@ TProProdutos entradas(const TVendaDaProducao& v, const TPAFInfoPedido& p,
         e.ImpressoraID =
             GetPAFInfoProdutoAmbiente(p.AmbienteID, item.ProdutoID).ImpressoraDaProducao;
         e.SetorID = item.SetorID;
-        e.LancamentoID = v.LancamentoID;
+        e.LancamentoID = p.LancamentoID;
         e.Tipo = v.Tipo;
         e.Atendimento = v.Atendimento;
         e.ClienteID = v.ClienteID;
@@ -277,13 +277,13 @@ std::vector<TTicketProducao> TicketsDoPedido(TConnection& connection, qint64 ped
     return ticketsDoPedido(connection, pedidoID);
 }
 
-std::vector<TTicketProducao> TicketsDoPedido(const TVendaDaProducao& venda,
+std::vector<TTicketProducao> TicketsDoPedido(const TPAFLancamentoCampos& venda,
                                              const TPAFInfoPedido& pedido,
                                              const TPAFInfoPedidoProdutos& itens) {
     return tickets(entradas(venda, pedido, itens), venda.Memorando);
 }
 
-TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, const TVendaDaProducao& venda,
+TProducaoDoPedido::TProducaoDoPedido(TConnection& connection, const TPAFLancamentoCampos& venda,
                                      const TPAFInfoPedido& pedido,
                                      const TPAFInfoPedidoProdutos& itens, QStringList recusados)
     : m_connection(connection), m_pedidoID(pedido.PedidoID),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/PAFInfoPedido.h"
+#include "ledger/PAFLancamentoCampos.h"
 #include "printing/TicketProducao.h"
 
 #include <QStringList>
@@ -18,22 +19,11 @@ class TEntregaDeTickets;
 void ImprimirPedidoProducao(TConnection& AConnection, bool AImprimir, qint64 AItem,
                             qint64 APedidoID);
 
-// What the production tickets of an order say of its sale.
-struct TVendaDaProducao {
-    qint64 LancamentoID = 0;
-    qint16 Tipo = 0;
-    qint32 Atendimento = 0;
-    QString ClienteID;
-    qint32 PacoteID = 0;
-    QString Protocolo;
-    QString Memorando;
-};
-
 // The production tickets of an order: as the database holds it, or as the import has just
-// written it (its sale, the order and its items, with the products' printers), which gives
-// the same tickets without reading them back.
+// written it (its sale's fields, the order and its items, with the products' printers),
+// which gives the same tickets without reading them back.
 std::vector<TTicketProducao> TicketsDoPedido(TConnection& connection, qint64 pedidoID);
-std::vector<TTicketProducao> TicketsDoPedido(const TVendaDaProducao& venda,
+std::vector<TTicketProducao> TicketsDoPedido(const TPAFLancamentoCampos& venda,
                                              const TPAFInfoPedido& pedido,
                                              const TPAFInfoPedidoProdutos& itens);
 
@@ -47,7 +37,7 @@ std::vector<TTicketProducao> TicketsDoPedido(const TVendaDaProducao& venda,
 class TProducaoDoPedido {
 public:
     // recusados: the lines "Item recusado: ..." that end each ticket.
-    TProducaoDoPedido(TConnection& connection, const TVendaDaProducao& venda,
+    TProducaoDoPedido(TConnection& connection, const TPAFLancamentoCampos& venda,
                       const TPAFInfoPedido& pedido, const TPAFInfoPedidoProdutos& itens,
                       QStringList recusados);
     // entregas: the delivery of the cycle's tickets, one for all the orders of a cycle.

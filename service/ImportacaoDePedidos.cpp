@@ -550,11 +550,7 @@ std::optional<TImportacaoDePedidos::Posted> TImportacaoDePedidos::importGroup(co
         // The tickets are recorded with the order; they go out once the order is safe, and
         // their delivery marks the order printed.
         if (m_imprime && pedido.PedidoID > 0)
-            posted.producao.emplace(c,
-                                    TVendaDaProducao{lancamentoID, venda.Tipo, venda.Atendimento,
-                                                     venda.ClienteID, venda.PacoteID,
-                                                     venda.Protocolo, venda.Memorando},
-                                    pedido, itens, linhasRecusadas);
+            posted.producao.emplace(c, venda, pedido, itens, linhasRecusadas);
     }
     return posted;
 }
