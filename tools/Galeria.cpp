@@ -9,8 +9,12 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDLBackup.h"
 #include "Lib/Forms/fmDLLookup.h"
+#include "Lib/Forms/fmDLMensagemNET.h"
 #include "Lib/Forms/fmDLMensagens.h"
+#include "Lib/Forms/fmDLNovaSenha.h"
+#include "Lib/Forms/fmDLSQL.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
@@ -280,6 +284,45 @@ void newMessage(const Capture& capture) {
         capture);
 }
 
+// The SQL console with the result of a query over the demo's products.
+void sqlConsole(const Capture& capture) {
+    T_fmDLSQL console;
+    console.meSQL->setPlainText(
+        QStringLiteral("SELECT P.ProdutoID, P.ProdutoNome, V.Preco\nFROM vwProdutos P\n"
+                       "  JOIN vwProdutosPrecosDeVenda V ON V.ProdutoID = P.ProdutoID\n"
+                       "WHERE V.PrecoID = 1\nORDER BY P.ProdutoNome"));
+    console.buOKClick();
+    modal([&] { console.exec(); }, capture);
+}
+
+void passwordChange(const Capture& capture) {
+    T_fmDLNovaSenha dialog;
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                dialog.edSenhaAtual->setText(QStringLiteral("abc123"));
+                dialog.edSenhaAtual->setFocus();
+            });
+            dialog.exec();
+        },
+        capture);
+}
+
+void networkMessage(const Capture& capture) {
+    T_fmDLMensagemNET dialog;
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                dialog.cbComputador->setCurrentIndex(0);
+                dialog.meMensagem->setPlainText(
+                    QStringLiteral("O SISTEMA SERÁ ATUALIZADO ÀS 15H.\nSALVEM O QUE ESTÃO "
+                                   "FAZENDO."));
+            });
+            dialog.exec();
+        },
+        capture);
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
@@ -380,6 +423,26 @@ std::vector<TGalleryWindow> windows() {
          [](TServicoPedidos&, const Capture& c) {
              T_fmConexoesAtivas sessions;
              shown(&sessions, c);
+         }},
+        {QStringLiteral("sql"), QStringLiteral("Console SQL, com o resultado de uma consulta"),
+         [](TServicoPedidos&, const Capture& c) { sqlConsole(c); }},
+        {QStringLiteral("nova-senha"), QStringLiteral("Troca de senha"),
+         [](TServicoPedidos&, const Capture& c) { passwordChange(c); }},
+        {QStringLiteral("backups"), QStringLiteral("Agendamento dos backups"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmDLBackup dialog;
+             modal([&] { dialog.exec(); }, c);
+         }},
+        {QStringLiteral("mensagem-via-rede"), QStringLiteral("Mensagem via rede, escrevendo"),
+         [](TServicoPedidos&, const Capture& c) { networkMessage(c); }},
+        {QStringLiteral("mensagem-via-rede-recebida"),
+         QStringLiteral("Mensagem via rede, recebida de outro computador"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmMensagemRecebida message(
+                 QStringLiteral("CAIXA02"), QStringLiteral("14:32:05"),
+                 {QStringLiteral("A mesa 12 pediu para juntar com a 13."),
+                  QStringLiteral("Pode preparar a conta das duas juntas.")});
+             shown(&message, c);
          }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
          [](TServicoPedidos&, const Capture& c) {
