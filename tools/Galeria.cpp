@@ -19,6 +19,8 @@
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
+#include "platform/Clock.h"
+#include "service/Forms/fmDLFichas.h"
 #include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/LinhasRecusadas.h"
@@ -323,6 +325,34 @@ void networkMessage(const Capture& capture) {
         capture);
 }
 
+// A visit sheet being filled in, its printer one of the station's.
+void visitSheet(const Capture& capture) {
+    T_fmDLFichas sheet;
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                const auto set = [&](const char* field, const QVariant& value) {
+                    sheet.tbParametros.dataFieldByName(QString::fromUtf8(field)).setValue(value);
+                };
+                const TDateTime today(Clock::Now().datePart());
+                set("Impressora",
+                    LookupValue(QStringLiteral("vwImpressoras"), QStringLiteral("Configuracao"),
+                                QStringLiteral("ImpressoraID = 1")));
+                set("Empresa", QStringLiteral("BAR DO PORTO"));
+                set("Requisição", QStringLiteral("TERMINAL DA MESA 4 NÃO LIGA"));
+                set("Técnico", QStringLiteral("CARLOS"));
+                set("Início", QVariant::fromValue(TDateTime(today.value + 8.25 / 24)));
+                set("Término", QVariant::fromValue(TDateTime(10.5 / 24)));
+                set("Solução", QStringLiteral("FONTE DO TERMINAL TROCADA.\nTESTADO COM O GARÇOM."));
+                set("Supervisor", QStringLiteral("MARTA"));
+                sheet.edImpressora->setCursorPosition(0);
+                sheet.edEmpresa->setFocus();
+            });
+            sheet.exec();
+        },
+        capture);
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
@@ -444,6 +474,8 @@ std::vector<TGalleryWindow> windows() {
                   QStringLiteral("Pode preparar a conta das duas juntas.")});
              shown(&message, c);
          }},
+        {QStringLiteral("ficha-de-visita"), QStringLiteral("Ficha de visita, preenchendo"),
+         [](TServicoPedidos&, const Capture& c) { visitSheet(c); }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
          [](TServicoPedidos&, const Capture& c) {
              T_dtPeriodo dialog;
