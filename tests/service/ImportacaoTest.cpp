@@ -4,6 +4,7 @@
 #include "ledger/PAFLancamento.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/UserInterface.h"
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -122,6 +124,52 @@ TEST_F(ImportacaoTest, AFailingGroupStaysAndTheOthersGoThrough) {
     cycle();
     EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("vwLancamentos"), QStringLiteral("Atendimento = 999")), 1);
+}
+
+// A group that cannot be posted waits in the inbox; its failure is told once, also across
+// a restart, until it goes through or its reason changes.
+TEST_F(ImportacaoTest, AWaitingGroupsFailureIsToldOnceAcrossRestarts) {
+    QTemporaryDir pasta;
+    SessionInfo().WorkFolder = pasta.path();
+    QStringList log;
+    UserInterface::SetLogSink([&](const QString& linha) { log << linha; });
+    const auto contadas = [&] {
+        return log.filter(QStringLiteral("Pedido do atendimento 999 não importado")).size();
+    };
+    row(999, 200, 1); // no such attendance
+    importacao.Importar(*servico);
+    ASSERT_EQ(contadas(), 1);
+    TImportacaoDePedidos depoisDoReinicio;
+    depoisDoReinicio.Importar(*servico);
+    depoisDoReinicio.Importar(*servico);
+    EXPECT_EQ(contadas(), 1) << log.join(QString()).toStdString();
+
+    QFile avisos(QDir(pasta.path()).filePath(QStringLiteral("avisos-da-importacao.txt")));
+    const auto guardados = [&] {
+        if (!avisos.open(QIODevice::ReadOnly)) return QByteArray();
+        const QByteArray texto = avisos.readAll();
+        avisos.close();
+        return texto;
+    };
+    EXPECT_TRUE(guardados().contains("atendimento 999")) << guardados().constData();
+
+    // Fixed and posted: forgotten.
+    ExecuteSQL(QStringLiteral("INSERT INTO vwAtendimentos (UnidadeID, Atendimento, ModalidadeID, "
+                              "AmbienteID) VALUES (1, 999, 17, 1)"));
+    ForgetReferenceCaches();
+    depoisDoReinicio.Importar(*servico);
+    ASSERT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
+    EXPECT_TRUE(guardados().isEmpty()) << guardados().constData();
+
+    // Rows taken out of the inbox by hand are forgotten at the next start.
+    row(998, 200, 1);
+    depoisDoReinicio.Importar(*servico);
+    ASSERT_TRUE(guardados().contains("atendimento 998"));
+    ExecuteSQL(QStringLiteral("DELETE FROM Remoto_Pedidos"));
+    TImportacaoDePedidos outroReinicio;
+    outroReinicio.Importar(*servico);
+    EXPECT_TRUE(guardados().isEmpty()) << guardados().constData();
+    UserInterface::SetLogSink({});
 }
 
 TEST_F(ImportacaoTest, ABadRowIsSetAsideAsWrittenWithItsReason) {
@@ -248,6 +296,15 @@ TEST_F(ImportacaoTest, BillChecks) {
     cycle();
     EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
+    const qint64 venda = GetPAFLancamento().GetLancamentoID(5);
+    QStringList pedidas;
+    for (const Line& l : lista.lines)
+        if (l.caption.startsWith(QStringLiteral("Conferência"))) pedidas << l.caption;
+    EXPECT_EQ(
+        pedidas,
+        QStringList({QStringLiteral("Conferência pedida: atendimento 5 - venda %1").arg(venda),
+                     QStringLiteral("Conferência pedida: atendimento 6 - sem "
+                                    "venda aberta")}));
     row(5, 0, 0, 9); // a second request changes nothing
     cycle();
     EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
