@@ -10,6 +10,7 @@
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDB_Regras.h"
+#include "Lib/Forms/fmDLAuditoria.h"
 #include "Lib/Forms/fmDLBackup.h"
 #include "Lib/Forms/fmDLLookup.h"
 #include "Lib/Forms/fmDLMensagemNET.h"
@@ -428,6 +429,27 @@ void networkMessage(const Capture& capture) {
         capture);
 }
 
+// The audit trail of the day, as the security reports show it.
+void sampleAudits() {
+    if (RecordExists(QStringLiteral("vwAuditorias"), QStringLiteral("Local2 = 'Vendas'"))) return;
+    WriteAudit(QStringLiteral("Produtos"), QStringLiteral("Alteração"),
+               QStringLiteral("Preço do X-BÚRGUER de 22,90 para 24,90"));
+    WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Cancelamento"),
+               QStringLiteral("Mesa 12: pedido 3 cancelado"), QString(),
+               QStringLiteral("O cliente desistiu"));
+    WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Reabertura"),
+               QStringLiteral("Mesa 7: venda 10021 reaberta"));
+}
+
+// A security report's filter, or the report it previews.
+template <class Dialog> void securityReport(const Capture& capture, bool preview) {
+    sampleAudits();
+    Dialog dialog;
+    if (!preview) return modal([&] { dialog.exec(); }, capture);
+    dialog.OnReport = [&](auto& report) { modal([&] { report.Preview(); }, capture); };
+    dialog.buOKClick();
+}
+
 // A visit sheet being filled in, its printer one of the station's.
 void visitSheet(const Capture& capture) {
     T_fmDLFichas sheet;
@@ -577,6 +599,16 @@ std::vector<TGalleryWindow> windows() {
                   QStringLiteral("Pode preparar a conta das duas juntas.")});
              shown(&message, c);
          }},
+        {QStringLiteral("auditoria"), QStringLiteral("Relatório de auditoria, os critérios"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLAuditoria>(c, false); }},
+        {QStringLiteral("auditoria-relatorio"),
+         QStringLiteral("Relatório de auditoria, visualizando"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLAuditoria>(c, true); }},
+        {QStringLiteral("conexoes"), QStringLiteral("Relatório de conexões, os critérios"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLConexoes>(c, false); }},
+        {QStringLiteral("conexoes-relatorio"),
+         QStringLiteral("Relatório de conexões, visualizando"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLConexoes>(c, true); }},
         {QStringLiteral("ficha-de-visita"), QStringLiteral("Ficha de visita, preenchendo"),
          [](TServicoPedidos&, const Capture& c) { visitSheet(c); }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),

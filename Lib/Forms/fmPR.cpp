@@ -6,6 +6,7 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDLAuditoria.h"
 #include "Lib/Forms/fmDLBackup.h"
 #include "Lib/Forms/fmDLMensagemNET.h"
 #include "Lib/Forms/fmDLMensagens.h"
@@ -133,6 +134,10 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     modal(MenuNames::SegNovaSenha, [](QWidget* owner) { return new T_fmDLNovaSenha(owner); });
     modal(MenuNames::Backups, [](QWidget* owner) { return new T_fmDLBackup(owner); });
     modal(QStringLiteral("meArqProSQL"), [](QWidget* owner) { return new T_fmDLSQL(owner); });
+    modal(QStringLiteral("meArqSegAuditoria"),
+          [](QWidget* owner) { return new T_fmDLAuditoria(owner); });
+    modal(QStringLiteral("meArqSegConexoes"),
+          [](QWidget* owner) { return new T_fmDLConexoes(owner); });
     // A memo another station sent shows in a window of its own.
     m_messages.OnMemo = [](const QString& origin, const QString& time, const QStringList& lines) {
         T_fmMensagemRecebida::Show(origin, time, lines);
