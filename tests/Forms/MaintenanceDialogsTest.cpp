@@ -222,6 +222,9 @@ TEST_F(MaintenanceDialogsTest, TheConsoleShowsRowsOrTheCountAsTheEngineAnswers) 
 
 TEST_F(MaintenanceDialogsTest, TheConsoleRunsNothingForAUserNoLongerAnAdministrator) {
     CheckUser(QStringLiteral("RITA"), QStringLiteral("Salao#22"));
+    if (!RecordExists(QStringLiteral("vwRegras"), QStringLiteral("RegraID = 1")))
+        ExecuteSQL(QStringLiteral("INSERT INTO vwRegras (RegraID, RegraNome) VALUES (1, "
+                                  "'ADMINISTRADORES')"));
     ExecuteSQL(QStringLiteral("INSERT INTO vwUsuariosRegras (UsuarioID, RegraID, Status) "
                               "VALUES (%1, 1, 0)")
                    .arg(rita));
