@@ -659,6 +659,16 @@ void ChangePassword(const QString& userName, const QString& password) {
     }
 }
 
+QString UserNameOfNumber(const QString& typed) {
+    bool number = false;
+    const qint64 id = typed.trimmed().toLongLong(&number);
+    if (!number || id < 1 || id > 2147483647) return typed;
+    const QString name = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("UsuarioNome"),
+                                     QStringLiteral("UsuarioID = ") + QString::number(id))
+                             .toString();
+    return name.isEmpty() ? typed : name;
+}
+
 bool IsAdministrator(const QString& userName) {
     const QString active = QStringLiteral("(U.UsuarioNome = ") + QuoteText(userName) +
                            QStringLiteral(") AND (U.Ativo = ") + BoolLiteral(true) +

@@ -106,6 +106,10 @@ bool CreateFirstAdministrator(const QString& password);
 // user's row changes, or it raises "o usuário ... não foi encontrado."; the change is audited.
 void ChangePassword(const QString& userName, const QString& password);
 
+// What a user field holds once it is left: a user's number (as typed) becomes the user's
+// name; any other text, or a number of no user, stays as it is.
+QString UserNameOfNumber(const QString& typed);
+
 // Whether the user is, as the database says now, an active user named ADMIN or an active
 // member of the administrators' role.
 bool IsAdministrator(const QString& userName);

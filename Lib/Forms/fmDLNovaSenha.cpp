@@ -71,13 +71,8 @@ T_fmDLNovaSenha::T_fmDLNovaSenha(QWidget* parent) : T_dl(parent, QStringLiteral(
 
 // A user's number becomes the user's name.
 void T_fmDLNovaSenha::edUsuarioExit() {
-    bool number = false;
-    const qint64 id = edUsuario->text().trimmed().toLongLong(&number);
-    if (!number || id < 1 || id > 2147483647) return;
-    const QString name = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("UsuarioNome"),
-                                     QStringLiteral("UsuarioID = ") + QString::number(id))
-                             .toString();
-    if (!name.isEmpty()) edUsuario->setText(name);
+    const QString name = UserNameOfNumber(edUsuario->text());
+    if (name != edUsuario->text()) edUsuario->setText(name);
 }
 
 void T_fmDLNovaSenha::buOKClick() {
