@@ -11,8 +11,10 @@
 #include "Lib/FormRules.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmDLBackup.h"
+#include "Lib/Forms/fmDLMensagemNET.h"
 #include "Lib/Forms/fmDLNovaSenha.h"
 #include "Lib/Forms/fmDLSQL.h"
+#include "Lib/Messenger.h"
 #include "Lib/Seguranca.h"
 #include "Lib/Senhas.h"
 #include "platform/PrivateFile.h"
@@ -301,6 +303,26 @@ TEST_F(MaintenanceDialogsTest, TheScheduleWrittenIsWhatTheBackupCheckReads) {
     EXPECT_TRUE(read.active);
     EXPECT_EQ(read.keepDays, 30);
     EXPECT_EQ(read.folder, folder);
+}
+
+// ---- Network message ------------------------------------------------------------------------
+
+TEST_F(MaintenanceDialogsTest, ANetworkMessageWithoutStationMessagesSaysItWasNotSent) {
+    TMainMessenger off(nullptr, QStringLiteral("CAIXA01")); // no site key: never activated
+    T_fmDLMensagemNET dialog(nullptr, &off);
+    drive([&] { return dialog.exec() == QDialog::Accepted; },
+          [&] {
+              EXPECT_EQ(dialog.cbComputador->itemText(0), QStringLiteral("(Todos)"));
+              dialog.cbComputador->setCurrentIndex(0);
+              fill(dialog.meMensagem, QStringLiteral("Teste"));
+              key(Qt::Key_F12);
+              ASSERT_EQ(boxes.size(), 1);
+              EXPECT_EQ(boxes[0], QStringLiteral("Desculpe, as mensagens entre estações estão "
+                                                 "desligadas neste computador: a mensagem não "
+                                                 "foi enviada."));
+              EXPECT_TRUE(dialog.isVisible());
+              dialog.buCancelar->click();
+          });
 }
 
 } // namespace
