@@ -222,6 +222,36 @@ TEST_F(MaintenanceDialogsTest, TheConsoleShowsRowsOrTheCountAsTheEngineAnswers) 
     EXPECT_EQ(console.history().entries().size(), 2);
 }
 
+TEST_F(MaintenanceDialogsTest, TheNextConsoleOffersTheTextsRunBeforeTheLatestLoaded) {
+    const QString first = QStringLiteral("SELECT SetorNome\nFROM vwSetores");
+    const QString second = QStringLiteral("SELECT 'dois, \"três\"' AS Texto");
+    {
+        T_fmDLSQL console;
+        drive([&] { return console.exec() == QDialog::Accepted; },
+              [&] {
+                  for (const QString& text : {first, second}) {
+                      console.meSQL->setPlainText(text);
+                      focus(console.meSQL);
+                      key(Qt::Key_F12);
+                  }
+                  console.buCancelar->click();
+              });
+    }
+    T_fmDLSQL next;
+    drive([&] { return next.exec() == QDialog::Accepted; },
+          [&] {
+              ASSERT_EQ(next.cbSQL->count(), 2);
+              EXPECT_TRUE(next.cbSQL->isEnabled());
+              EXPECT_EQ(next.cbSQL->currentIndex(), 1);
+              EXPECT_EQ(next.meSQL->toPlainText(), second);
+              next.cbSQL->setCurrentIndex(0);
+              Q_EMIT next.cbSQL->activated(0);
+              EXPECT_EQ(next.meSQL->toPlainText(), first);
+              next.buCancelar->click();
+          });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
 TEST_F(MaintenanceDialogsTest, TheConsoleRunsNothingForAUserNoLongerAnAdministrator) {
     CheckUser(QStringLiteral("RITA"), QStringLiteral("Salao#22"));
     if (!RecordExists(QStringLiteral("vwRegras"), QStringLiteral("RegraID = 1")))
