@@ -183,3 +183,31 @@ TEST_F(SecurityReportsTest, AReportPreviewedFromTheFilterIsAuditedAsSuch) {
               QStringList{QStringLiteral("Visualização|Auditoria;Período: de 22/12/2026 00:00 a "
                                          "22/12/2026 23:59")});
 }
+
+TEST_F(SecurityReportsTest, EachGroupingOrdersAndCountsItsGroups) {
+    const struct {
+        const char* grouping;
+        QStringList inOrder; // group headers and counts, as the page reads
+    } cases[] = {
+        {"Data da entrada", {"22/12/2026", "1 conexão", "23/12/2026", "2 conexões"}},
+        {"Computador", {"Caixa da frente", "3 conexões"}},
+        {"(Não agrupar)", {"Total: 3 conexões"}},
+    };
+    for (const auto& c : cases) {
+        T_fmDLConexoes dialog;
+        const QString file = pdf("agrupado.pdf");
+        QFile::remove(file);
+        dialog.OnReport = [&](T_RLConexoes& r) { r.SaveAsPdf(file); };
+        dialog.Periodo.ckPeriodo->setChecked(false);
+        dialog.cbAgrupar->setCurrentText(QString::fromUtf8(c.grouping));
+        dialog.buOKClick();
+        const QString page = text(file);
+        qsizetype at = 0;
+        for (const QString& expected : c.inOrder) {
+            const qsizetype found = page.indexOf(expected, at);
+            EXPECT_GE(found, 0) << c.grouping << ": " << expected.toStdString() << "\n"
+                                << page.toStdString();
+            if (found >= 0) at = found + expected.size();
+        }
+    }
+}
