@@ -4,12 +4,14 @@
 #include "Lib/Forms/ModalWatcher.h"
 #include "Lib/Forms/WidgetUserInterface.h"
 #include "Lib/MainMessages.h"
+#include "Lib/PausaDoServico.h"
 #include "Lib/Preferencias.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
 #include "platform/LogFile.h"
 #include "platform/StopRequest.h"
 #include "printing/ImpressaoDeCancelamento.h"
+#include "printing/PaginaDeTeste.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -266,6 +268,8 @@ int main(int argc, char** argv) {
 
     // The deletions of the shared sale object print their cancellation tickets.
     GetPAFLancamento().setImpressaoDeCancelamento(ImprimirCancelamentoDoPedido);
+    // The printer settings print their test page on the configured device.
+    InstalarImpressaoDeTeste();
 
     // The same service runs with its window or, without a notification area, alone.
     TServicoLog log;
@@ -273,6 +277,9 @@ int main(int argc, char** argv) {
     log.watch(*servico);
     // A cycle that left work for the next one has it run as soon as the events are handled.
     TServicoPedidos* running = servico.get();
+    // The administration tools that rewrite the database hold the cycles meanwhile.
+    TPausaDoServico::Instalar(
+        [running](bool pausar) { pausar ? running->Pausar() : running->Retomar(); });
     QObject::connect(running, &TServicoPedidos::continueSoon, running, [running] {
         QTimer::singleShot(0, running, [running] { RunGuarded([running] { running->Tick(); }); });
     });
@@ -319,6 +326,7 @@ int main(int argc, char** argv) {
         window.reset();
     }
     module->onIdle = nullptr;
+    TPausaDoServico::Instalar({});
     servico.reset();
     ClosePreferences();
     // The shared sale object holds prepared statements of the session connection.

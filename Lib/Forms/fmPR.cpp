@@ -5,9 +5,10 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
-#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDLConfiguracoes.h"
 #include "Lib/Forms/fmDLMensagens.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
 #include "Lib/MenuPrincipal.h"
@@ -119,6 +120,8 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     });
     m_messages.OpenMailbox = [this] { OpenMailbox(); };
     SetMenuCommand(MenuNames::Mensagens, [this] { OpenMailbox(); });
+    SetMenuCommand(MenuNames::ConGerais,
+                   [this] { ShowFormModal([this] { return new T_fmDLConfiguracoes(this); }); });
     SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
         QPointer<T_fmConexoesAtivas> sessions;
         CreateChildForm(sessions);
