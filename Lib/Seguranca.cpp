@@ -113,31 +113,36 @@ QString withoutQuotes(const QString& value) {
 }
 
 // The first line of a file that only its owner may read or write. A file that cannot be used
-// is said in a box (a log line without windows).
-bool readPasswordFile(const QString& path, QString& password) {
+// is said in a box (a log line without windows), and why is kept in refusal.
+bool readPasswordFile(const QString& path, QString& password, QString& refusal) {
     const QFileInfo info(path);
-    if (!info.isFile()) {
-        ShowWarning(QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
-                    QStringLiteral(" não foi encontrado."));
+    const QString file = QStringLiteral("o arquivo de senha ") + quoted(path);
+    const auto refuse = [&](const QString& why) {
+        refusal = file + why;
+        ShowWarning(QStringLiteral("Logon automático: ") + refusal);
         return false;
-    }
-    if (!IsPrivateFile(path)) {
-        ShowWarning(
-            QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
+    };
+    if (!info.isFile()) return refuse(QStringLiteral(" não foi encontrado."));
+    if (!IsPrivateFile(path))
+        return refuse(
             QStringLiteral(" deve pertencer a este usuário e só ele pode lê-lo (chmod 600)."));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowWarning(QStringLiteral("Logon automático: o arquivo de senha ") + quoted(path) +
-                    QStringLiteral(" não pode ser lido."));
-        return false;
-    }
-    QByteArray line = file.readLine();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return refuse(QStringLiteral(" não pode ser lido."));
+    QByteArray line = f.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     password = QString::fromUtf8(line);
     return true;
+}
+
+// "falta X" or "faltam X, Y e Z".
+QString missing(const QStringList& items) {
+    if (items.isEmpty()) return QString();
+    QString list = items.first();
+    for (int i = 1; i < items.size(); ++i)
+        list += (i == items.size() - 1 ? QStringLiteral(" e ") : QStringLiteral(", ")) + items[i];
+    return (items.size() == 1 ? QStringLiteral("falta ") : QStringLiteral("faltam ")) + list +
+           QLatin1Char('.');
 }
 
 // Writes a password that has just been checked again in the policy's form. A failure
@@ -454,9 +459,11 @@ TLogonArguments ReadLogonArguments(const QStringList& arguments) {
         else if (option == QLatin1String("/K:"))
             a.password = value;
         else if (option == QLatin1String("/F:"))
-            refused = !readPasswordFile(value, a.password) || refused;
+            refused = !readPasswordFile(value, a.password, a.refusal) || refused;
         else if (option == QLatin1String("/C:"))
             a.profile = value;
+        a.passwordGiven = a.passwordGiven || option == QLatin1String("/P:") ||
+                          option == QLatin1String("/K:") || option == QLatin1String("/F:");
     }
     if (refused) {
         a.userName.clear();
@@ -484,19 +491,34 @@ bool TCommandLineLogon::chooseProfile(const QString& profile) {
 }
 
 bool TCommandLineLogon::run(const QStringList& arguments) {
+    m_failure.clear();
     if (UserInterface::ModifiersHeld(true, false)) return false;
     TLogonArguments a = ReadLogonArguments(arguments);
-    if (!a.profile.isEmpty() && m_profile == 0 && !chooseProfile(a.profile)) {
-        if (!a.userName.isEmpty())
-            UserInterface::Log(QStringLiteral("Logon automático: o perfil ") + quoted(a.profile) +
-                               QStringLiteral(" não identifica um só perfil deste computador."));
-        a.userName.clear();
-        a.password.clear();
+    if (!a.refusal.isEmpty()) {
+        m_failure = a.refusal;
+        return false;
     }
-    if (a.userName.isEmpty() || m_profile == 0) return false;
+    QStringList absent;
+    if (a.userName.isEmpty()) absent << QStringLiteral("o usuário (/U:<usuário>)");
+    if (!a.passwordGiven) absent << QStringLiteral("a senha (/F:<arquivo da senha>)");
+    if (a.profile.isEmpty() && m_profile == 0)
+        absent << QStringLiteral(
+            "o perfil do computador (/C:<perfil>; \".\" é o deste computador)");
+    if (!a.profile.isEmpty() && m_profile == 0 && !chooseProfile(a.profile)) {
+        m_failure = QStringLiteral("o perfil ") + quoted(a.profile) +
+                    QStringLiteral(" não identifica um só perfil deste computador.");
+        if (!a.userName.isEmpty())
+            UserInterface::Log(QStringLiteral("Logon automático: ") + m_failure);
+        return false;
+    }
+    if (!absent.isEmpty()) {
+        m_failure = missing(absent);
+        return false;
+    }
     try {
         CheckUser(a.userName, a.password);
     } catch (const EError& e) {
+        m_failure = e.message();
         UserInterface::Log(QStringLiteral("Logon automático: ") + e.message());
         return false;
     }
@@ -532,6 +554,16 @@ bool Logon(const QStringList& arguments) {
     return s.dialog && s.dialog();
 }
 
+QString LogonFailure() {
+    ProcessState& s = state();
+    if (s.dialog) return QString();
+    QString why = s.commandLine.failure();
+    if (why.isEmpty()) why = QStringLiteral("a tecla Shift estava pressionada.");
+    return QStringLiteral("Perdão, sem janelas o Quirel entra só pelo logon automático "
+                          "(/U:, /F: e /C:), que não pôde ser feito: ") +
+           why;
+}
+
 int ChosenProfile() {
     return state().commandLine.chosenProfile();
 }
@@ -542,6 +574,40 @@ void CheckUser(const QString& userName, const QString& password) {
 
 void ReloadUserRoles() {
     loadUser(SessionInfo().CurrentUser.Name, nullptr);
+}
+
+void LogonByFingerprint(const QString& digitalId) {
+    bool numeric = false;
+    const qint64 id = digitalId.trimmed().toLongLong(&numeric);
+    if (!numeric) RaiseSorry(QStringLiteral("digital não encontrada."));
+    // Every user is a person of the same id.
+    QString s;
+    AddLine(s, QStringLiteral("SELECT D.PessoaID, U.UsuarioNome"));
+    AddLine(s, QStringLiteral("FROM"));
+    AddLine(s, QStringLiteral("  vwDigitais D LEFT JOIN"));
+    AddLine(s, QStringLiteral("  vwUsuarios U ON U.UsuarioID = D.PessoaID"));
+    AddLine(s, QStringLiteral("WHERE (D.DigitalID = :DigitalID) AND ") +
+                   live(QStringLiteral("D.Status")) + QStringLiteral(";"));
+    const QVariant row = LookupWithParams(s, id);
+    if (row.isNull()) RaiseSorry(QStringLiteral("registro de identificação não encontrado."));
+    const QString userName = row.toList().value(1).toString();
+    if (userName.isEmpty())
+        RaiseSorry(QStringLiteral("a digital identificada não é de um usuário do sistema."));
+    loadUser(userName, nullptr);
+    WriteAudit(QStringLiteral("Segurança"), QStringLiteral("Logon"),
+               QStringLiteral("Logon pela digital ") + QString::number(id) + QLatin1Char('.'));
+}
+
+QString FingerprintTemplatesStatement() {
+    QString s;
+    AddLine(s, QStringLiteral("SELECT DigitalID, Datilograma"));
+    AddLine(s, QStringLiteral("FROM vwDigitais"));
+    AddLine(s, QStringLiteral("WHERE ") + live(QStringLiteral("Status")) + QStringLiteral(";"));
+    return s;
+}
+
+bool UsersExist() {
+    return LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("COUNT(*)")).toLongLong() > 0;
 }
 
 bool CreateFirstAdministrator(const QString& password) {
@@ -597,20 +663,7 @@ bool IsUserIdNumeric() {
     SchemaAnswers& answers = schemaAnswers();
     if (answers.userIdNumeric < 0) {
         OneOffQuery q(QStringLiteral("SELECT TOP 0 UsuarioID FROM vwUsuarios"));
-        switch (q.data().fieldDef(0).type) {
-        case TFieldType::Smallint:
-        case TFieldType::Integer:
-        case TFieldType::Word:
-        case TFieldType::Float:
-        case TFieldType::Currency:
-        case TFieldType::BCD:
-        case TFieldType::AutoInc:
-        case TFieldType::LargeInt:
-            answers.userIdNumeric = 1;
-            break;
-        default:
-            answers.userIdNumeric = 0;
-        }
+        answers.userIdNumeric = IsNumericFieldType(q.data().fieldDef(0).type) ? 1 : 0;
     }
     return answers.userIdNumeric == 1;
 }

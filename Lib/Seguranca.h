@@ -40,6 +40,8 @@ struct TLogonArguments {
     QString userName; // "/U:"
     QString password; // as typed: "/K:", "/P:" (the scrambled form, undone) or "/F:" (a file)
     QString profile;  // "/C:": a computer profile name; "." is this computer's own
+    bool passwordGiven = false;
+    QString refusal; // why a password file was refused (then neither user nor password)
 };
 
 // Reads "/U:", "/P:", "/K:", "/F:" and "/C:" (case-insensitive; "/D:" is ignored); a value
@@ -51,13 +53,16 @@ TLogonArguments ReadLogonArguments(const QStringList& arguments);
 class TCommandLineLogon {
 public:
     // True when the command line logged a user on. Nothing is read while Shift is held;
-    // a failure is only logged.
+    // a failure is only logged, and failure() says it.
     bool run(const QStringList& arguments);
     int chosenProfile() const { return m_profile; }
+    // Why the last run logged nobody on: what the command line lacks, or the refusal.
+    const QString& failure() const { return m_failure; }
 
 private:
     bool chooseProfile(const QString& profile);
     int m_profile = 0;
+    QString m_failure;
 };
 
 // The logon dialog: true when it ended with a user logged on.
@@ -73,6 +78,8 @@ void ReadPasswordSettings();
 // command line, else through the logon dialog; without a dialog (no display) the command
 // line is the only way.
 bool Logon(const QStringList& arguments);
+// Why Logon logged nobody on without a dialog: the message the program ends with.
+QString LogonFailure();
 // The profile chosen by the command line of this process (0: none).
 int ChosenProfile();
 
@@ -81,6 +88,14 @@ int ChosenProfile();
 void CheckUser(const QString& userName, const QString& password);
 // Reads the current user's row and roles again (after an administrator has changed them).
 void ReloadUserRoles();
+// Logs on the user whose fingerprint (a DigitalID of vwDigitais) the reader identified: the
+// person's user, active, without a password; the logon is audited. Raises why otherwise.
+void LogonByFingerprint(const QString& digitalId);
+// Whether the database has any user at all (without one, the logon dialog creates ADMIN).
+bool UsersExist();
+// The stored fingerprint templates a logon identifies against: DigitalID and Datilograma of
+// the live rows of vwDigitais.
+QString FingerprintTemplatesStatement();
 
 // Creates the user ADMIN, a member of the administrators' role, with the given password,
 // when no user of that name exists; false when one does.

@@ -201,11 +201,7 @@ void T_dm::create() {
     // The scratch database: an embedded file of this station's temporary folder.
     cnTemporario.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + TempFolder() +
                                      QStringLiteral("TempDB.db"));
-    QString digitais;
-    AddLine(digitais, QStringLiteral("SELECT DigitalID, Datilograma"));
-    AddLine(digitais, QStringLiteral("FROM vwDigitais"));
-    AddLine(digitais, QStringLiteral("WHERE ((Status & 1) = 0);"));
-    qeDigitais.setSQL(digitais);
+    qeDigitais.setSQL(FingerprintTemplatesStatement());
     OpenDataSet(&qeDigitais);
 
     if (cnDefault.connected()) afterCreate();
@@ -280,7 +276,7 @@ void T_dm::cnDefaultAfterConnect() {
     EnterAdvances =
         ReadComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("Enter"), true);
     RegisterComputer();
-    if (!Logon(m_options.arguments)) RaiseFatal(QString(), false);
+    if (!Logon(m_options.arguments)) RaiseFatal(LogonFailure(), false);
     SessionInfo().LoggedOn = true;
     UserInterface::SplashMessage(QStringLiteral("Iniciando o ambiente de trabalho..."));
     if (!IsAutoIncrement(QStringLiteral("vwConexoes")))

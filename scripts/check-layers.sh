@@ -15,6 +15,7 @@ floor_of() {
     platform/*) echo platform ;;
     Lib/Db/*) echo Lib/Db ;;
     Lib/Forms/*) echo Lib/Forms ;;
+    Lib/Biometria/*) echo Lib/Biometria ;;
     Lib/*) echo Lib ;;
     reference/*) echo reference ;;
     ledger/*) echo ledger ;;
@@ -31,12 +32,14 @@ uses() {
     platform) echo "" ;;
     Lib/Db) echo "platform" ;;
     Lib) echo "Lib/Db platform" ;;
-    Lib/Forms | reference) echo "Lib Lib/Db platform" ;;
+    Lib/Biometria) echo "Lib/Db platform" ;;
+    Lib/Forms) echo "Lib/Biometria Lib Lib/Db platform" ;;
+    reference) echo "Lib Lib/Db platform" ;;
     ledger) echo "reference Lib Lib/Db platform" ;;
     printing) echo "ledger reference Lib Lib/Db platform" ;;
     service) echo "printing ledger reference Lib Lib/Db platform" ;;
-    service/Forms) echo "service printing ledger reference Lib/Forms Lib Lib/Db platform" ;;
-    quirel) echo "service/Forms service printing ledger reference Lib/Forms Lib Lib/Db platform" ;;
+    service/Forms) echo "service printing ledger reference Lib/Forms Lib/Biometria Lib Lib/Db platform" ;;
+    quirel) echo "service/Forms service printing ledger reference Lib/Forms Lib/Biometria Lib Lib/Db platform" ;;
     esac
 }
 

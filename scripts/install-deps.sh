@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
   libcups2-dev libssl-dev
+  libfprint-2-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n systemd
   sqlfluff

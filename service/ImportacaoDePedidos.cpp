@@ -15,6 +15,8 @@
 #include "service/RegrasDeItens.h"
 #include "service/ServicoPedidos.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -186,6 +188,7 @@ void TImportacaoDePedidos::check(Row& r, bool bill) {
 }
 
 void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
+    if (!m_avisos.Aberto()) abreAvisos();
     std::vector<Row> rows = readRows(servico);
     if (rows.empty()) return;
     servico.ChangeIconIndex(4);
@@ -221,7 +224,7 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
                 refuseAlone(servico, *w.alone);
             else
                 importGroup(servico, w.group);
-            m_reported.remove(key);
+            m_avisos.Resolvido(key);
         } catch (const EAbort&) {
         } catch (const EError& e) {
             // While another program holds the database every group would wait in turn.
@@ -245,12 +248,12 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
         check(r, true);
         try {
             if (r.recusa.isEmpty())
-                queueBillCheck(r);
+                queueBillCheck(servico, r);
             else
                 refuseAlone(servico, r);
         } catch (const EError& e) {
             if (ocupado(e)) throw;
-            report(QStringLiteral("9/%1").arg(r.codigo),
+            report(QStringLiteral("conferencia/%1").arg(r.codigo),
                    QStringLiteral("Conferência do atendimento %1 não registrada: %2")
                        .arg(r.atendimento.value_or(0))
                        .arg(e.message()),
@@ -413,7 +416,7 @@ void TImportacaoDePedidos::importGroup(TServicoPedidos& servico, const Group& g)
     listOrder(servico, g, lancamentoID, pedido, itens, linhasRecusadas);
 }
 
-void TImportacaoDePedidos::queueBillCheck(const Row& row) {
+void TImportacaoDePedidos::queueBillCheck(TServicoPedidos& servico, const Row& row) {
     TPAFLancamento& venda = GetPAFLancamento();
     const qint64 a = *row.atendimento;
     const qint64 lancamentoID = a != 0 ? venda.GetLancamentoID(a) : 0;
@@ -423,12 +426,44 @@ void TImportacaoDePedidos::queueBillCheck(const Row& row) {
             GetPAFInfoComputador(SessionInfo().ComputerID).ConferenciaComputadorID);
     ExecuteWithParams(QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código = :Codigo"),
                       row.codigo);
+    const QString linha =
+        lancamentoID > 0
+            ? QStringLiteral("Conferência pedida: atendimento %1 - venda %2")
+                  .arg(a)
+                  .arg(lancamentoID)
+            : QStringLiteral("Conferência pedida: atendimento %1 - sem venda aberta").arg(a);
+    UserInterface::Log(linha);
+    servico.lvPedidos().AddLine(8, linha, {}, row.codigo);
+}
+
+// The failures told before a restart stay told while their rows still wait in the inbox:
+// a group by its Tipo and attendance, a row by its Código.
+void TImportacaoDePedidos::abreAvisos() {
+    const QString pasta = SessionInfo().WorkFolder;
+    const auto esperam = [](const QString& chave) {
+        const QStringList partes = chave.split(QLatin1Char('/'));
+        bool tipoLido = false, numeroLido = false;
+        const qint64 tipo = partes.value(0).toLongLong(&tipoLido);
+        const qint64 numero = partes.value(1).toLongLong(&numeroLido);
+        if (partes.size() != 2 || !numeroLido) return false;
+        const QVariant linha =
+            tipoLido ? LookupWithParams(QStringLiteral("SELECT 1 FROM Remoto_Pedidos WHERE Tipo = "
+                                                       ":Tipo AND Atendimento = :Atendimento"),
+                                        QVariantList{tipo, numero})
+                     : LookupWithParams(
+                           QStringLiteral("SELECT 1 FROM Remoto_Pedidos WHERE Código = :Codigo"),
+                           numero);
+        return !linha.isNull();
+    };
+    m_avisos.Abrir(pasta.isEmpty()
+                       ? QString()
+                       : QDir(pasta).filePath(QStringLiteral("avisos-da-importacao.txt")),
+                   esperam);
 }
 
 void TImportacaoDePedidos::report(const QString& key, const QString& message,
                                   TServicoPedidos& servico) {
-    if (m_reported.contains(key + message)) return;
-    m_reported.insert(key + message);
+    if (!m_avisos.Novo(key, message)) return;
     UserInterface::Log(message);
     servico.lvPedidos().AddLine(7, message, {}, 0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ledger/PAFInfoPedido.h"
+#include "service/AvisosDaImportacao.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,14 +39,15 @@ private:
     void check(Row& row, bool bill);
     void importGroup(TServicoPedidos& servico, const Group& group);
     void refuseAlone(TServicoPedidos& servico, const Row& row);
-    void queueBillCheck(const Row& row);
+    void queueBillCheck(TServicoPedidos& servico, const Row& row);
+    void abreAvisos();
     void report(const QString& key, const QString& message, TServicoPedidos& servico);
     void listOrder(TServicoPedidos& servico, const Group& group, qint64 lancamentoID,
                    const TPAFInfoPedido& pedido, const TPAFInfoPedidoProdutos& itens,
                    const QStringList& recusados);
 
     bool m_imprime = false;
-    QSet<QString> m_reported; // failures already reported, until their group goes through
+    TAvisosDaImportacao m_avisos; // failures already told
 };
 
 // The importer of the program.

@@ -3,9 +3,11 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/ModalWatcher.h"
 #include "Lib/Forms/WidgetUserInterface.h"
+#include "Lib/Forms/dlLogin.h"
 #include "Lib/MainMessages.h"
 #include "Lib/PausaDoServico.h"
 #include "Lib/Preferencias.h"
+#include "Lib/Seguranca.h"
 #include "ledger/PAFLancamento.h"
 #include "platform/Errors.h"
 #include "platform/LogFile.h"
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
     if (windows) {
         InstallWidgetUserInterface();
         QApplication::setQuitOnLastWindowClosed(false);
+        SetLogonDialog([] { return T_dlLogin::Execute(); });
     }
 
     // Under systemd the journal keeps standard error; elsewhere the log also goes to a file of

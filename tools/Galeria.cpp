@@ -1,19 +1,24 @@
 #include "tools/Galeria.h"
 
+#include "Lib/Biometria/BioGriaule.h"
 #include "Lib/DataBaseCompare.h"
 #include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Forms/dlConfirmaUsuario.h"
+#include "Lib/Forms/dlLogin.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDLLookup.h"
-#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmDLMensagens.h"
+#include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
 #include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/LinhasRecusadas.h"
+#include "tools/DigitalSintetica.h"
 #include "tools/GaleriaExemplos.h"
 
 #include <QApplication>
@@ -159,6 +164,58 @@ void sectorSearch(const Capture& capture) {
     form.fm()->FormCloseDataSets();
 }
 
+// The reader of a picture: none, one waiting for a finger, or one that has just taken one.
+enum class TReader { None, Waiting, Finger };
+
+class TLeitorDaGaleria : public TLeitorDeDigitais {
+public:
+    explicit TLeitorDaGaleria(TReader reader) : m_reader(reader) {}
+    int Start(TBioGriaule& component) override {
+        if (m_reader == TReader::None) return -201;
+        component.StatusCallback(QStringLiteral("Leitor"), 21);
+        if (m_reader == TReader::Finger) {
+            const TDigitalSintetica finger = DigitalSintetica(7);
+            component.ImageCallback(
+                QStringLiteral("Leitor"), unsigned(finger.width), unsigned(finger.height),
+                reinterpret_cast<const unsigned char*>(finger.pixels.constData()), 500);
+        }
+        return 0;
+    }
+    void Stop() override {}
+    void Enroll() override {}
+    void Identify(const std::vector<QByteArray>&) override {}
+    void Cancel() override {}
+
+private:
+    TReader m_reader;
+};
+
+// The logon dialog as a cashier finds it, the user typed and the password half typed; with a
+// reader, ADMIN's finger is enrolled (for the time of the picture) unless none should be.
+void logon(const Capture& capture, TReader reader, bool enrolled = true) {
+    SetFingerprintReaderFactory([reader](const QString&) -> std::unique_ptr<TLeitorDeDigitais> {
+        return std::make_unique<TLeitorDaGaleria>(reader);
+    });
+    if (enrolled && reader != TReader::None)
+        ExecuteWithParams(QStringLiteral("INSERT INTO vwDigitais (PessoaID, Datilograma) VALUES "
+                                         "(:P, :D)"),
+                          QVariantList{SessionInfo().CurrentUser.ID, QByteArray("\x01")});
+    {
+        T_dlLogin dialog;
+        dialog.edUsuario->setText(QStringLiteral("ADMIN"));
+        dialog.edSenha->setText(QStringLiteral("abc1"));
+        dialog.show();
+        settle(&dialog);
+        dialog.edSenha->setFocus();
+        dialog.edSenha->end(false);
+        settle(&dialog);
+        capture(&dialog);
+        dialog.close();
+    }
+    ExecuteSQL(QStringLiteral("DELETE FROM vwDigitais"));
+    SetFingerprintReaderFactory({});
+}
+
 // The structure synchronisation: as the start-up opens it for a database of an older
 // version, or with the report of a run whose statements failed.
 void syncSchema(const Capture& capture, bool failures) {
@@ -290,6 +347,22 @@ std::vector<TGalleryWindow> windows() {
          [](TServicoPedidos&, const Capture& c) {
              T_dsImpressoras form;
              modal([&] { form.Registro_Editar(QStringLiteral("ImpressoraID"), 1); }, c);
+         }},
+        {QStringLiteral("logon"), QStringLiteral("Logon, sem leitor de digitais"),
+         [](TServicoPedidos&, const Capture& c) { logon(c, TReader::None); }},
+        {QStringLiteral("logon-leitor-sem-digitais"),
+         QStringLiteral("Logon, com o leitor e nenhuma digital cadastrada"),
+         [](TServicoPedidos&, const Capture& c) { logon(c, TReader::Waiting, false); }},
+        {QStringLiteral("logon-leitor"), QStringLiteral("Logon, o leitor esperando o dedo"),
+         [](TServicoPedidos&, const Capture& c) { logon(c, TReader::Waiting); }},
+        {QStringLiteral("logon-digital"), QStringLiteral("Logon, o leitor com um dedo"),
+         [](TServicoPedidos&, const Capture& c) { logon(c, TReader::Finger); }},
+        {QStringLiteral("confirmacao-usuario"),
+         QStringLiteral("Confirmação do usuário antes de uma operação"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_dlConfirmaUsuario dialog(QStringLiteral("opVendasCCa"),
+                                        QStringLiteral("Desfazer o encerramento da venda 1041"));
+             shown(&dialog, c);
          }},
         {QStringLiteral("sincronizar-estruturas"),
          QStringLiteral("Sincronizar estruturas, na abertura do programa"),

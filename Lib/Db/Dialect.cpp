@@ -340,6 +340,7 @@ QString SqlDialect::DateLiteral(bool allowZero, TDateTime value) const {
 
 QString SqlDialect::ValueLiteral(const QVariant& value, TFieldType fieldType, bool nullable) const {
     if (nullable && value.isNull()) return kNull;
+    if (IsNumericFieldType(fieldType)) return variantNumber(value);
     switch (fieldType) {
     case TFieldType::Unknown:
     case TFieldType::String:
@@ -347,15 +348,6 @@ QString SqlDialect::ValueLiteral(const QVariant& value, TFieldType fieldType, bo
     case TFieldType::FixedChar:
     case TFieldType::WideString:
         return QuoteText(value.toString());
-    case TFieldType::Smallint:
-    case TFieldType::Integer:
-    case TFieldType::Word:
-    case TFieldType::Float:
-    case TFieldType::Currency:
-    case TFieldType::BCD:
-    case TFieldType::AutoInc:
-    case TFieldType::LargeInt:
-        return variantNumber(value);
     case TFieldType::Boolean:
         return BoolLiteral(value.toBool());
     case TFieldType::Date:

@@ -25,3 +25,20 @@ enum class TFieldType {
     Guid,
     Variant,
 };
+
+// The types whose values are numbers (written as number literals, compared as numbers).
+constexpr bool IsNumericFieldType(TFieldType type) {
+    switch (type) {
+    case TFieldType::Smallint:
+    case TFieldType::Integer:
+    case TFieldType::Word:
+    case TFieldType::Float:
+    case TFieldType::Currency:
+    case TFieldType::BCD:
+    case TFieldType::AutoInc:
+    case TFieldType::LargeInt:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -258,6 +258,7 @@ void T_fmPR::openMenuCommand(const QString& name) {
 }
 
 void T_fmPR::RemoveMenuItem(const QString& name) {
+    TakeMenuItem(m_designMenu, name);
     if (const auto removed = TakeMenuItem(m_menu, name)) disableTree(*removed, m_actions);
 }
 
@@ -274,18 +275,8 @@ void T_fmPR::FormCreate() {
                                         .filePath(application + QStringLiteral(".hlp")));
 
     const TSessionInfo& info = SessionInfo();
-    TMainMenuContext context;
-    context.applicationName = application;
-    context.helpExists = FHelpExists;
-    context.loggedOn = info.LoggedOn;
-    context.userID = info.CurrentUser.ID;
-    context.userName = info.CurrentUser.Name;
-    context.admin = IsAdmin();
-    const TMainMenuOutcome outcome = ApplyMainMenuRules(m_menu, context);
-    for (const TMenuItem& removed : outcome.removed)
-        disableTree(removed, m_actions);
-    buildMenuBar();
-    menuBar()->setVisible(outcome.anyVisible);
+    m_designMenu = m_menu;
+    ApplyUser();
 
     if (info.LoggedOn) {
         setWindowTitle(UserInterface::ApplicationTitle());
@@ -299,6 +290,23 @@ void T_fmPR::FormCreate() {
     }
     updateWindowMenu();
     tmPrincipal.start();
+}
+
+void T_fmPR::ApplyUser() {
+    const TSessionInfo& info = SessionInfo();
+    TMainMenuContext context;
+    context.applicationName = QCoreApplication::applicationName();
+    context.helpExists = FHelpExists;
+    context.loggedOn = info.LoggedOn;
+    context.userID = info.CurrentUser.ID;
+    context.userName = info.CurrentUser.Name;
+    context.admin = IsAdmin();
+    m_menu = m_designMenu;
+    const TMainMenuOutcome outcome = ApplyMainMenuRules(m_menu, context);
+    for (const TMenuItem& removed : outcome.removed)
+        disableTree(removed, m_actions);
+    buildMenuBar();
+    menuBar()->setVisible(outcome.anyVisible);
 }
 
 void T_fmPR::loadAddOns() {
@@ -326,6 +334,7 @@ void T_fmPR::loadAddOns() {
 void T_fmPR::buildMenuBar() {
     QMenuBar* bar = menuBar();
     bar->clear();
+    delete bar->cornerWidget(Qt::TopRightCorner);
     m_menus.clear();
     for (const TMenuItem& top : m_menu) {
         if (top.items.empty()) {

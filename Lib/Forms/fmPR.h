@@ -84,6 +84,9 @@ public:
 protected:
     // The creation of the base: add-on libraries, menu rules and rights, captions.
     void FormCreate();
+    // The menu by the rules and the rights of the user logged on now, with the captions
+    // that name the user (FormCreate runs it; a new logon in the same session again).
+    void ApplyUser();
     // The base's tick: status bar panels and hint, the unread-messages check.
     virtual void tmPrincipalTimer();
     // Waits while the database is still executing a request; false refuses the close.
@@ -114,7 +117,8 @@ private:
     T_fm* m_fm;
     TMainWindowMessages m_messages{this};
     std::vector<TMenuItem> m_menu;
-    QHash<QString, QAction*> m_actions; // by lower-case component name
+    std::vector<TMenuItem> m_designMenu; // before the rules and the rights
+    QHash<QString, QAction*> m_actions;  // by lower-case component name
     QHash<QString, QMenu*> m_menus;
     QHash<QString, std::function<void()>> m_commands;
     QList<QAction*> m_childEntries;

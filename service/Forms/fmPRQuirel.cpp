@@ -2,6 +2,8 @@
 
 #include "Lib/ApplicationErrors.h"
 #include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Forms/dlLogin.h"
 #include "Lib/Forms/fm.h"
 #include "Lib/MenuPrincipal.h"
 #include "platform/UserInterface.h"
@@ -17,6 +19,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -61,8 +64,7 @@ T_fmPRQuirel::T_fmPRQuirel(TServicoPedidos& servico, const QString& addOnFolder,
         QStringLiteral("Linhas recusadas..."),
         QStringLiteral("Linhas recusadas|Os itens dos terminais que a importação recusou: "
                        "reenviar ou descartar."));
-    connect(meArqLinhasRecusadas, &QAction::triggered, this,
-            [this] { RunGuarded([this] { AbrirLinhasRecusadas(); }); });
+    command(meArqLinhasRecusadas, [this] { AbrirLinhasRecusadas(); });
     pmOpcoes->insertAction(meSobre, meArqLinhasRecusadas);
     pmOpcoes->insertSeparator(meSobre);
     FormCreate();
@@ -128,12 +130,9 @@ void T_fmPRQuirel::createActions() {
     m_startStop->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     m_startStop->addAction(acIniciar);
     m_startStop->addAction(acParar);
-    connect(acConfiguracoes, &QAction::triggered, this,
-            [this] { RunGuarded([this] { menuAction(MenuNames::ConGerais)->trigger(); }); });
-    connect(acIniciar, &QAction::triggered, this,
-            [this] { RunGuarded([this] { m_servico.Iniciar(); }); });
-    connect(acParar, &QAction::triggered, this,
-            [this] { RunGuarded([this] { m_servico.Parar(); }); });
+    command(acConfiguracoes, [this] { menuAction(MenuNames::ConGerais)->trigger(); });
+    command(acIniciar, [this] { m_servico.Iniciar(); });
+    command(acParar, [this] { m_servico.Parar(); });
 
     tbPrincipal = addToolBar(QStringLiteral("Principal"));
     tbPrincipal->setObjectName(QStringLiteral("tbPrincipal"));
@@ -158,11 +157,18 @@ void T_fmPRQuirel::createActions() {
     meSobre->setObjectName(QStringLiteral("meSobre"));
     meSair = pmOpcoes->addAction(QStringLiteral("Sair"));
     meSair->setObjectName(QStringLiteral("meSair"));
-    connect(meAbrirOQuirel, &QAction::triggered, this,
-            [this] { RunGuarded([this] { meAbrirOQuirelClick(); }); });
-    connect(meSobre, &QAction::triggered, this,
-            [this] { RunGuarded([this] { menuAction(MenuNames::AjuSobre)->trigger(); }); });
-    connect(meSair, &QAction::triggered, this, [this] { RunGuarded([this] { meSairClick(); }); });
+    command(meAbrirOQuirel, [this] { meAbrirOQuirelClick(); });
+    command(meSobre, [this] { menuAction(MenuNames::AjuSobre)->trigger(); });
+    command(meSair, [this] { meSairClick(); });
+}
+
+// Every command of the window and the tray needs a user logged on to the windows.
+void T_fmPRQuirel::command(QAction* action, std::function<void()> run) {
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+        RunGuarded([&] {
+            if (loggedOn()) run();
+        });
+    });
 }
 
 void T_fmPRQuirel::createTray() {
@@ -279,10 +285,39 @@ void T_fmPRQuirel::meSairClick() {
     if (FFlagClose) close();
 }
 
-// The service instance ends before the new logon starts, so two never run side by side.
 void T_fmPRQuirel::Logoff() {
-    FFlagClose = true;
-    T_fmPR::Logoff();
+    UserInterface::Log(QStringLiteral("Logoff de %1: os pedidos continuam a ser importados até o "
+                                      "próximo logon.")
+                           .arg(SessionInfo().CurrentUser.Name));
+    m_loggedOff = true;
+    SessionInfo().CurrentUser = TUser();
+    hide();
+    meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Abrir")));
+    loggedOn();
+}
+
+bool T_fmPRQuirel::loggedOn() {
+    if (!m_loggedOff) return true;
+    if (!m_logon) {
+        // A window of its own: the service window stays hidden until someone logs on.
+        m_logon = new T_dlLogin(this);
+        connect(m_logon, &QDialog::finished, this, &T_fmPRQuirel::logonFinished);
+        m_logon->show();
+    }
+    m_logon->raise();
+    m_logon->activateWindow();
+    return false;
+}
+
+// Cancelled or refused, the windows stay without a user and the tray asks again.
+void T_fmPRQuirel::logonFinished(int result) {
+    if (m_logon) std::exchange(m_logon, nullptr)->deleteLater();
+    if (result != QDialog::Accepted) return;
+    m_loggedOff = false;
+    ApplyUser();
+    UserInterface::Log(QStringLiteral("Logon de %1.").arg(SessionInfo().CurrentUser.Name));
+    bringToFront();
+    meAbrirOQuirel->setText(QStringLiteral("%1 o Quirel").arg(QStringLiteral("Fechar")));
 }
 
 void T_fmPRQuirel::SemAreaDeNotificacao() {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Lib/Forms/dlLogin.h"
 #include "Lib/Forms/fmPR.h"
 #include "service/ServicoPedidos.h"
 
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <functional>
 
 class QActionGroup;
 class QMenu;
@@ -34,7 +37,13 @@ public:
     void meSairClick();
     // The refused inbox rows, to send back or discard.
     void AbrirLinhasRecusadas();
+    // Order intake goes on while the windows wait for the next logon: the window hides, the
+    // logon dialog shows, and a new logon gives the window its new user.
     void Logoff() override;
+    // The logon dialog a logoff shows while it waits (null otherwise).
+    T_dlLogin* logonDialog() const { return m_logon; }
+    // No user is logged on to the windows: the tray's commands ask for a logon first.
+    bool LoggedOff() const { return m_loggedOff; }
     // A desktop without a notification area: the window shows and stays within reach
     // (closing it minimizes it), and the log says so once.
     void SemAreaDeNotificacao();
@@ -68,6 +77,14 @@ private:
 
     bool m_semBandeja = false;
     void bringToFront();
+    // True while a user is logged on to the windows; otherwise the logon dialog is shown.
+    bool loggedOn();
+    // Runs what the action asks once a user is logged on to the windows.
+    void command(QAction* action, std::function<void()> run);
+    void logonFinished(int result);
+
+    bool m_loggedOff = false;
+    QPointer<T_dlLogin> m_logon;
 
     TServicoPedidos& m_servico;
     TListaPedidos* m_previousList; // the service's list before this window's, given back at the end

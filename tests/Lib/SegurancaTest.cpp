@@ -110,6 +110,7 @@ TEST_F(SegurancaTest, CommandLineLogonChecksUserPasswordAndProfile) {
         QStringList arguments;
         bool shift;
         bool logsOn;
+        const char* failure = ""; // what failure() says
     };
     const Case cases[] = {
         {"this computer's profile, name in other case",
@@ -119,13 +120,40 @@ TEST_F(SegurancaTest, CommandLineLogonChecksUserPasswordAndProfile) {
         {"profile named, quoted", {"/U:JOAO", "/K:Senha-1", "/C:\"CAIXA 1\""}, false, true},
         {"password in scrambled form", {"/U:JOAO", "/P:" + scrambled, "/C:."}, false, true},
         {"diagnostics switch ignored", {"/D:1", "/U:JOAO", "/K:Senha-1", "/C:."}, false, true},
-        {"wrong password", {"/U:JOAO", "/K:senha-1", "/C:."}, false, false},
-        {"the old role-reload marker is no password", {"/U:JOAO", "/K:\t", "/C:."}, false, false},
-        {"inactive user", {"/U:INATIVO", "/K:Senha-1", "/C:."}, false, false},
-        {"unknown user", {"/U:MARIA", "/K:Senha-1", "/C:."}, false, false},
-        {"no profile", {"/U:JOAO", "/K:Senha-1"}, false, false},
-        {"profile of another computer", {"/U:JOAO", "/K:Senha-1", "/C:BALCAO"}, false, false},
-        {"unknown profile", {"/U:JOAO", "/K:Senha-1", "/C:NENHUM"}, false, false},
+        {"wrong password", {"/U:JOAO", "/K:senha-1", "/C:."}, false, false, "senha inválida."},
+        {"the old role-reload marker is no password",
+         {"/U:JOAO", "/K:\t", "/C:."},
+         false,
+         false,
+         "senha inválida."},
+        {"inactive user", {"/U:INATIVO", "/K:Senha-1", "/C:."}, false, false, "está inativo."},
+        {"unknown user",
+         {"/U:MARIA", "/K:Senha-1", "/C:."},
+         false,
+         false,
+         "\"MARIA\" não é um usuário do sistema."},
+        {"no profile",
+         {"/U:JOAO", "/K:Senha-1"},
+         false,
+         false,
+         "falta o perfil do computador (/C:<perfil>; \".\" é o deste computador)."},
+        {"nothing",
+         {},
+         false,
+         false,
+         "faltam o usuário (/U:<usuário>), a senha (/F:<arquivo da senha>) e o perfil do "
+         "computador"},
+        {"no password",
+         {"/U:JOAO", "/C:."},
+         false,
+         false,
+         "falta a senha (/F:<arquivo da senha>)."},
+        {"profile of another computer",
+         {"/U:JOAO", "/K:Senha-1", "/C:BALCAO"},
+         false,
+         false,
+         "o perfil \"BALCAO\" não identifica um só perfil deste computador."},
+        {"unknown profile", {"/U:JOAO", "/K:Senha-1", "/C:NENHUM"}, false, false, "NENHUM"},
         {"Shift held", {"/U:JOAO", "/K:Senha-1", "/C:."}, true, false},
     };
     for (const Case& c : cases) {
@@ -136,6 +164,8 @@ TEST_F(SegurancaTest, CommandLineLogonChecksUserPasswordAndProfile) {
             [&](bool shift, bool ctrl) { return c.shift && shift && !ctrl; });
         TCommandLineLogon logon;
         EXPECT_EQ(logon.run(c.arguments), c.logsOn);
+        EXPECT_TRUE(logon.failure().contains(QString::fromUtf8(c.failure)))
+            << logon.failure().toStdString();
         const TUser& user = SessionInfo().CurrentUser;
         if (c.logsOn) {
             EXPECT_EQ(user.Name, QStringLiteral("JOAO"));
@@ -207,7 +237,9 @@ TEST_F(SegurancaTest, PasswordFileMustBeTheOwnersAlone) {
         EXPECT_TRUE(refused.password.isEmpty());
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].contains(QStringLiteral("só ele pode lê-lo (chmod 600)")));
-        EXPECT_FALSE(TCommandLineLogon().run(arguments));
+        TCommandLineLogon logon;
+        EXPECT_FALSE(logon.run(arguments));
+        EXPECT_TRUE(logon.failure().endsWith(QStringLiteral("só ele pode lê-lo (chmod 600).")));
     }
     UserInterface::SetBoxHandler({});
     EXPECT_TRUE(ReadLogonArguments({"/U:SERVICO", "/F:" + dir.filePath(QStringLiteral("nenhum"))})
@@ -218,6 +250,9 @@ TEST_F(SegurancaTest, LogonFallsBackToTheDialogAndReadsThePasswordSettings) {
     addUser(QStringLiteral("JOAO"), QStringLiteral("Senha-1"));
     addComputer(QStringLiteral("CAIXA"), kComputer);
     EXPECT_FALSE(Logon({"/U:JOAO", "/K:errada", "/C:."})); // no dialog without a display
+    EXPECT_EQ(LogonFailure(),
+              QStringLiteral("Perdão, sem janelas o Quirel entra só pelo logon automático (/U:, "
+                             "/F: e /C:), que não pôde ser feito: Desculpe, senha inválida."));
     int shown = 0;
     SetLogonDialog([&] {
         ++shown;
@@ -225,6 +260,7 @@ TEST_F(SegurancaTest, LogonFallsBackToTheDialogAndReadsThePasswordSettings) {
     });
     EXPECT_TRUE(Logon({"/U:JOAO", "/K:errada", "/C:."}));
     EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(LogonFailure().isEmpty()); // the dialog says why itself
     EXPECT_EQ(ChosenProfile(), SessionInfo().ComputerID);
 
     WriteComputerConfig(0, QStringLiteral("CONFIGURAÇÕES"), QStringLiteral("Senhas\\Embaralhadas"),
@@ -237,6 +273,57 @@ TEST_F(SegurancaTest, LogonFallsBackToTheDialogAndReadsThePasswordSettings) {
     EXPECT_TRUE(PasswordPolicy().scrambled);
     EXPECT_EQ(PasswordPolicy().key, QStringLiteral("12345678901"));
     EXPECT_EQ(PasswordPolicy().iterations, kFewIterations);
+}
+
+// ---- Logon by fingerprint ---------------------------------------------------------------------
+
+// A fingerprint logs its person's user on without a password, and the logon is audited.
+TEST_F(SegurancaTest, AFingerprintLogsItsPersonsUserOn) {
+    const qint64 joao = addUser(QStringLiteral("JOAO"), QStringLiteral("Senha-1"));
+    const qint64 inativo = addUser(QStringLiteral("INATIVO"), QStringLiteral("Senha-1"), false);
+    ExecuteSQL(
+        QStringLiteral("INSERT INTO vwPessoas (PessoaID, PessoaNome) VALUES (900, 'GARCOM')"));
+    const auto finger = [](qint64 person, int status) {
+        ExecuteWithParams(QStringLiteral("INSERT INTO vwDigitais (PessoaID, Status, Datilograma) "
+                                         "VALUES (:P, :S, :D)"),
+                          QVariantList{person, status, QByteArray("\x01")});
+        return LookupWithParams(QStringLiteral("SELECT MAX(DigitalID) FROM vwDigitais"), QVariant())
+            .toString();
+    };
+    const QString joaoFinger = finger(joao, 0);
+    const struct {
+        const char* what;
+        QString digital;
+        const char* refusal; // empty: JOAO is logged on
+    } cases[] = {
+        {"a user's finger", joaoFinger, ""},
+        {"a voided finger", finger(joao, 1), "Desculpe, registro de identificação não encontrado."},
+        {"no such finger", QStringLiteral("777"),
+         "Desculpe, registro de identificação não encontrado."},
+        {"no id", QString(), "Desculpe, digital não encontrada."},
+        {"a person who is no user", finger(900, 0),
+         "Desculpe, a digital identificada não é de um usuário do sistema."},
+        {"an inactive user", finger(inativo, 0), "Desculpe, o usuário \"INATIVO\" está inativo."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionInfo().CurrentUser = TUser();
+        QString refusal;
+        try {
+            LogonByFingerprint(c.digital);
+        } catch (const EError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(SessionInfo().CurrentUser.Name,
+                  refusal.isEmpty() ? QStringLiteral("JOAO") : QString());
+    }
+    const QVariantList audit = LookupValue(QStringLiteral("vwAuditorias"),
+                                           QStringLiteral("UsuarioID, Procedimento2, Mensagem"))
+                                   .toList();
+    EXPECT_EQ(audit, (QVariantList{joao, QStringLiteral("Logon"),
+                                   QStringLiteral("Logon pela digital ") + joaoFinger + u'.'}));
+    EXPECT_EQ(LookupValue(QStringLiteral("vwAuditorias"), QStringLiteral("COUNT(*)")).toInt(), 1);
 }
 
 // ---- CheckUser --------------------------------------------------------------------------------

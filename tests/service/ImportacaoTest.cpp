@@ -4,10 +4,12 @@
 #include "ledger/PAFLancamento.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/UserInterface.h"
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
 #include "service/UltimosPedidos.h"
+#include "tests/service/ImportFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -16,64 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
 
-struct Line {
-    int image;
-    QString caption;
-    QStringList columns;
-    qint64 data;
-};
-
-class Lista : public TListaPedidos {
-public:
-    void AddLine(int imageIndex, const QString& caption, const QStringList& subItems,
-                 qint64 data) override {
-        lines.push_back({imageIndex, caption, subItems, data});
-    }
-    std::vector<Line> lines;
-};
-
-class ImportacaoTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ForgetReferenceCaches();
-        db = std::make_unique<TestDatabase>(true);
-        ExecuteSQL(QStringLiteral(
-            "INSERT INTO vwComputadores (ComputadorNome, ComputadorNomeSO, UnidadeID) "
-            "VALUES ('CAIXA', 'CAIXA', 1)"));
-        SessionInfo().ComputerID = int(LastIdentity());
-        SessionInfo().ConnectionID = 1;
-        servico = std::make_unique<TServicoPedidos>([](TServicoPedidos&) {}, lista);
-    }
-    void TearDown() override {
-        servico.reset();
-        LiberaPAFLancamento();
-        db.reset();
-        ForgetReferenceCaches();
-        SessionInfo() = TSessionInfo();
-    }
-    void row(qint64 atendimento, qint64 produto, const QVariant& qde, int tipo = 1,
-             qint64 vendedor = 1, const QVariant& observacoes = QVariant(), int homens = 0) {
-        ExecuteWithParams(
-            QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, Vendedor, "
-                           "Observacoes, QdeHomens) VALUES (:A, :T, :P, :Q, :V, :O, :H)"),
-            QVariantList{atendimento, tipo, produto, qde, vendedor, observacoes, homens});
-    }
-    void cycle() { importacao.Importar(*servico); }
-    int count(const QString& table, const QString& where = QStringLiteral("1 = 1")) {
-        return LookupValue(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                           QStringLiteral(" WHERE ") + where)
-            .toInt();
-    }
-    std::unique_ptr<TestDatabase> db;
-    Lista lista;
-    std::unique_ptr<TServicoPedidos> servico;
-    TImportacaoDePedidos importacao;
-    Clock::Manual clock{TDateTime(TDateTime::fromDate(2026, 12, 21).value + 0.5)};
-};
+using ImportacaoTest = ImportFixture;
 
 } // namespace
 
@@ -174,6 +124,52 @@ TEST_F(ImportacaoTest, AFailingGroupStaysAndTheOthersGoThrough) {
     cycle();
     EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("vwLancamentos"), QStringLiteral("Atendimento = 999")), 1);
+}
+
+// A group that cannot be posted waits in the inbox; its failure is told once, also across
+// a restart, until it goes through or its reason changes.
+TEST_F(ImportacaoTest, AWaitingGroupsFailureIsToldOnceAcrossRestarts) {
+    QTemporaryDir pasta;
+    SessionInfo().WorkFolder = pasta.path();
+    QStringList log;
+    UserInterface::SetLogSink([&](const QString& linha) { log << linha; });
+    const auto contadas = [&] {
+        return log.filter(QStringLiteral("Pedido do atendimento 999 não importado")).size();
+    };
+    row(999, 200, 1); // no such attendance
+    importacao.Importar(*servico);
+    ASSERT_EQ(contadas(), 1);
+    TImportacaoDePedidos depoisDoReinicio;
+    depoisDoReinicio.Importar(*servico);
+    depoisDoReinicio.Importar(*servico);
+    EXPECT_EQ(contadas(), 1) << log.join(QString()).toStdString();
+
+    QFile avisos(QDir(pasta.path()).filePath(QStringLiteral("avisos-da-importacao.txt")));
+    const auto guardados = [&] {
+        if (!avisos.open(QIODevice::ReadOnly)) return QByteArray();
+        const QByteArray texto = avisos.readAll();
+        avisos.close();
+        return texto;
+    };
+    EXPECT_TRUE(guardados().contains("atendimento 999")) << guardados().constData();
+
+    // Fixed and posted: forgotten.
+    ExecuteSQL(QStringLiteral("INSERT INTO vwAtendimentos (UnidadeID, Atendimento, ModalidadeID, "
+                              "AmbienteID) VALUES (1, 999, 17, 1)"));
+    ForgetReferenceCaches();
+    depoisDoReinicio.Importar(*servico);
+    ASSERT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
+    EXPECT_TRUE(guardados().isEmpty()) << guardados().constData();
+
+    // Rows taken out of the inbox by hand are forgotten at the next start.
+    row(998, 200, 1);
+    depoisDoReinicio.Importar(*servico);
+    ASSERT_TRUE(guardados().contains("atendimento 998"));
+    ExecuteSQL(QStringLiteral("DELETE FROM Remoto_Pedidos"));
+    TImportacaoDePedidos outroReinicio;
+    outroReinicio.Importar(*servico);
+    EXPECT_TRUE(guardados().isEmpty()) << guardados().constData();
+    UserInterface::SetLogSink({});
 }
 
 TEST_F(ImportacaoTest, ABadRowIsSetAsideAsWrittenWithItsReason) {
@@ -300,6 +296,15 @@ TEST_F(ImportacaoTest, BillChecks) {
     cycle();
     EXPECT_EQ(count(QStringLiteral("Remoto_Pedidos")), 0);
     EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);
+    const qint64 venda = GetPAFLancamento().GetLancamentoID(5);
+    QStringList pedidas;
+    for (const Line& l : lista.lines)
+        if (l.caption.startsWith(QStringLiteral("Conferência"))) pedidas << l.caption;
+    EXPECT_EQ(
+        pedidas,
+        QStringList({QStringLiteral("Conferência pedida: atendimento 5 - venda %1").arg(venda),
+                     QStringLiteral("Conferência pedida: atendimento 6 - sem "
+                                    "venda aberta")}));
     row(5, 0, 0, 9); // a second request changes nothing
     cycle();
     EXPECT_EQ(count(QStringLiteral("Conferencias")), 1);

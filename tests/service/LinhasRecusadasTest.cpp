@@ -9,48 +9,16 @@
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/service/ImportFixture.h"
 
 namespace {
 
-class Lista : public TListaPedidos {
-public:
-    void AddLine(int, const QString&, const QStringList&, qint64) override {}
-};
-
-class LinhasRecusadasTest : public ::testing::Test {
+class LinhasRecusadasTest : public ImportFixture {
 protected:
     void SetUp() override {
-        ForgetReferenceCaches();
-        db = std::make_unique<TestDatabase>(true);
-        ExecuteSQL(QStringLiteral(
-            "INSERT INTO vwComputadores (ComputadorNome, ComputadorNomeSO, UnidadeID) "
-            "VALUES ('CAIXA', 'CAIXA', 1)"));
-        SessionInfo().ComputerID = int(LastIdentity());
-        SessionInfo().ConnectionID = 1;
+        ImportFixture::SetUp();
         SessionInfo().CurrentUser.ID = QStringLiteral("1");
         SessionInfo().CurrentUser.Name = QStringLiteral("ADMIN");
-        servico = std::make_unique<TServicoPedidos>([](TServicoPedidos&) {}, lista);
-    }
-    void TearDown() override {
-        servico.reset();
-        LiberaPAFLancamento();
-        db.reset();
-        ForgetReferenceCaches();
-        SessionInfo() = TSessionInfo();
-    }
-    static void row(qint64 atendimento, qint64 produto, const QVariant& qde,
-                    const QVariant& observacoes = QVariant()) {
-        ExecuteWithParams(
-            QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, "
-                           "Qde, Vendedor, Observacoes) VALUES (:A, 1, :P, :Q, 1, :O)"),
-            QVariantList{atendimento, produto, qde, observacoes});
-    }
-    void cycle() { importacao.Importar(*servico); }
-    static int count(const QString& table, const QString& where) {
-        return LookupValue(QStringLiteral("SELECT COUNT(*) FROM ") + table +
-                           QStringLiteral(" WHERE ") + where)
-            .toInt();
     }
     static QString errorOf(const std::function<void()>& f) {
         try {
@@ -60,18 +28,12 @@ protected:
         }
         return QString();
     }
-
-    std::unique_ptr<TestDatabase> db;
-    Lista lista;
-    std::unique_ptr<TServicoPedidos> servico;
-    TImportacaoDePedidos importacao;
-    Clock::Manual clock{TDateTime(TDateTime::fromDate(2026, 12, 21).value + 0.5)};
 };
 
 } // namespace
 
 TEST_F(LinhasRecusadasTest, ARowSentBackAfterTheProductIsRegisteredIsImported) {
-    row(5, 777, 2, QStringLiteral("sem cebola")); // a product not registered yet
+    row(5, 777, 2, 1, 1, QStringLiteral("sem cebola")); // a product not registered yet
     row(5, 120, 1);
     cycle();
     TLinhasRecusadas recusadas(Session());

@@ -115,6 +115,39 @@ TEST_F(ServiceProgramTest, ScreenshotRendersTheServiceWindow) {
     EXPECT_GT(colours.size(), 3);
 }
 
+// Without windows the automatic logon is the only way in: when it cannot be made, the program
+// ends with code 1 and says what it lacks.
+TEST_F(ServiceProgramTest, HeadlessWithoutAGoodAutomaticLogonSaysWhyAndEnds) {
+    const struct {
+        QStringList logon;
+        const char* says;
+    } cases[] = {
+        {{},
+         "faltam o usuário (/U:<usuário>), a senha (/F:<arquivo da senha>) e o perfil do "
+         "computador (/C:<perfil>; \".\" é o deste computador)."},
+        {{QStringLiteral("/U:ADMIN"), QStringLiteral("/C:.")},
+         "falta a senha (/F:<arquivo da senha>)."},
+        {{QStringLiteral("/U:ADMIN"), QStringLiteral("/K:errada"), QStringLiteral("/C:.")},
+         "Desculpe, senha inválida."},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"),
+                QStringList{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()} +
+                    c.logon);
+        ASSERT_TRUE(p.waitForFinished(20000)) << c.says;
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << c.says;
+        EXPECT_TRUE(err.contains(QStringLiteral("Perdão, sem janelas o Quirel entra só pelo logon "
+                                                "automático (/U:, /F: e /C:), que não pôde ser "
+                                                "feito: ") +
+                                 QString::fromUtf8(c.says)))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("O aplicativo será finalizado."))) << c.says;
+        EXPECT_FALSE(err.contains(QStringLiteral("Serviço iniciado."))) << c.says;
+    }
+}
+
 TEST(ServiceProgramUsage, HelpPrintsTheUsageAndAnUnknownArgumentIsRefusedWithIt) {
     const struct {
         QStringList args;
