@@ -7,6 +7,7 @@
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
+#include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmSobre.h"
@@ -120,6 +121,9 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     });
     m_messages.OpenMailbox = [this] { OpenMailbox(); };
     SetMenuCommand(MenuNames::Mensagens, [this] { OpenMailbox(); });
+    for (const char* name : {"meArqSegPermissoes", "meArqProcPermissoes"})
+        SetMenuCommand(QString::fromLatin1(name),
+                       [this] { ShowFormModal([this] { return new T_fmDLSeguranca(this); }); });
     SetMenuCommand(MenuNames::ConGerais,
                    [this] { ShowFormModal([this] { return new T_fmDLConfiguracoes(this); }); });
     SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
@@ -167,7 +171,7 @@ void T_fmPR::createActions() {
     for (const char* name : {"meArqSegPermissoes", "meArqSegNovaSenha", "meArqSegAuditoria",
                              "meArqSegAudConfiguracoes", "meArqSegConexoes", "meArqConexoes",
                              "meArqMensagens", "meArqBackups", "meArqParametros", "meArqProcFichas",
-                             "meArqProSQL", "meArqProcSincronizar"})
+                             "meArqProSQL", "meArqProcSincronizar", "meArqProcPermissoes"})
         createAction(QString::fromLatin1(name), QString(), QString(), {},
                      command(QString::fromLatin1(name)));
     createAction(
