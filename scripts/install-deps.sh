@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n systemd
   sqlfluff
+  libxlsxwriter-dev fonts-liberation2 poppler-utils unzip
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "platform/StopRequest.h"
 #include "printing/ImpressaoDeCancelamento.h"
 #include "printing/PaginaDeTeste.h"
+#include "service/Forms/Listas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
 #include "service/ImporterLock.h"
@@ -302,10 +303,12 @@ int main(int argc, char** argv) {
         code = renderScreenshot(*servico, options.screenshot);
     } else {
         std::unique_ptr<T_fmPRQuirel> window;
+        std::unique_ptr<T_dmPAF> listas; // the lookup lists of the windows, after the window
         std::unique_ptr<TMainWindowMessages> messages;
         QTimer timer;
         if (windows) {
             window = std::make_unique<T_fmPRQuirel>(*servico);
+            listas = std::make_unique<T_dmPAF>(ContextoDasListas());
             if (!QSystemTrayIcon::isSystemTrayAvailable()) window->SemAreaDeNotificacao();
         } else {
             // Without its window the program still takes part in the station messages.
@@ -326,6 +329,7 @@ int main(int argc, char** argv) {
         // What the program writes as it ends waits for another program a moment only.
         StopRequest::Raise();
         servico->Close();
+        listas.reset();
         window.reset();
     }
     module->onIdle = nullptr;

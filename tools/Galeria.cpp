@@ -9,12 +9,16 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDB_Regras.h"
 #include "Lib/Forms/fmDLLookup.h"
 #include "Lib/Forms/fmDLMensagens.h"
+#include "Lib/Forms/fmDLPropriedades.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
+#include "Lib/Forms/fmPreview.h"
 #include "Lib/Forms/fmProgresso.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
+#include "Lib/Seguranca.h"
 #include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/LinhasRecusadas.h"
@@ -22,12 +26,14 @@
 #include "tools/GaleriaExemplos.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -162,6 +168,103 @@ void sectorSearch(const Capture& capture) {
     form.buCancelarClick();
     form.close();
     form.fm()->FormCloseDataSets();
+}
+
+// A shop's products, with a bread whose name has a quote and an inactive one.
+void demoProducts() {
+    ExecuteSQL(
+        QStringLiteral("INSERT OR IGNORE INTO vwProdutos (ProdutoID, ProdutoNome, ProdutoApelido, "
+                       "ProdutoBusca, UN, Aliquota, Venda, Ativo, SetorID, ImpressoraID) VALUES "
+                       "(130, 'PÃO D''ÁGUA', 'PÃO D''ÁGUA', 1300, 'UN', 7, 1, 1, 1, 1)"));
+    ExecuteSQL(
+        QStringLiteral("INSERT OR IGNORE INTO vwProdutos (ProdutoID, ProdutoNome, ProdutoApelido, "
+                       "ProdutoBusca, UN, Aliquota, Venda, Ativo, SetorID, ImpressoraID) VALUES "
+                       "(131, 'CALDO DE MOCOTÓ', 'CALDO', 1310, 'UN', 18, 1, 0, 1, 1)"));
+}
+
+// The register of the products, browsing the last row, on a page; with the add tool on.
+void products(const Capture& capture, bool sheet, bool adding) {
+    demoProducts();
+    T_fmDBProdutos window;
+    window.show();
+    settle(&window);
+    if (sheet) window.pcDados->setCurrentWidget(window.tsPlanilha);
+    if (adding) window.Adicionar();
+    settle(&window);
+    capture(&window);
+    if (adding) window.buCancelarClick();
+    window.close();
+}
+
+// The properties of the products' register, on the page of the fields or on one of the
+// filter's sub-pages.
+void properties(const Capture& capture, int page) {
+    demoProducts();
+    T_fmDBProdutos window;
+    window.show();
+    settle(&window);
+    if (page == 1)
+        window.tbDados.setRecordFilter(TDataSetFilter::Equalities(
+            {{QStringLiteral("ProdutoNome"), QStringLiteral("PÃO D'ÁGUA")}}));
+    if (page == 2)
+        window.tbDados.setRecordFilter(TDataSetFilter::Parse(
+            QStringLiteral("[Aliquota] >= 18 AND ([SetorID] = 1 OR [SetorID] = 2)")));
+    modal(
+        [&] {
+            T_fmDLPropriedades dialog(window.tbDados, &window);
+            if (page > 0) dialog.pcCampos->setCurrentWidget(dialog.tsFiltro);
+            dialog.exec();
+        },
+        capture);
+    window.close();
+}
+
+// The rules of the chart of accounts' sales account: the waiters and the cashiers.
+void rowRules(const Capture& capture) {
+    for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{
+             {2, "GARÇONS"}, {3, "CAIXAS"}, {4, "GERENTES"}, {5, "COZINHA"}})
+        ExecuteWithParams(
+            QStringLiteral("INSERT OR IGNORE INTO vwRegras (RegraID, RegraNome) VALUES "
+                           "(:I, :N)"),
+            QVariantList{id, QString::fromUtf8(name)});
+    QString rules = QString::number((1 << 2) | (1 << 3));
+    modal([&] { ShowRowRules(QStringLiteral("vwHistoricos"), QStringLiteral("Regras"), rules); },
+          capture);
+}
+
+void chartOfAccounts(const Capture& capture) {
+    ExecuteSQL(QStringLiteral(
+        "INSERT OR IGNORE INTO vwHistoricos (HistoricoID, HistoricoNome, Nivel, "
+        "Analitico, Tipo, Natureza, Regras) VALUES ('1', 'RECEITAS', '1', 0, 0, 1, 1)"));
+    ExecuteSQL(QStringLiteral(
+        "INSERT OR IGNORE INTO vwHistoricos (HistoricoID, HistoricoNome, Nivel, "
+        "Analitico, Tipo, Natureza, Regras) VALUES ('101', 'VENDAS DO SALÃO', '101', 0, 0, 1, 1)"));
+    T_fmDBHistoricos window;
+    window.show();
+    settle(&window);
+    capture(&window);
+    window.close();
+}
+
+void listingPreview(const Capture& capture) {
+    demoProducts();
+    T_fmDBProdutos window;
+    window.show();
+    settle(&window);
+    modal([&] { window.Visualizar(); }, capture);
+    window.close();
+}
+
+void reportPreview(const Capture& capture) {
+    WriteAudit(QStringLiteral("Produtos"), QStringLiteral("Alteração"),
+               QStringLiteral("Preço do X-BÚRGUER de 22,90 para 24,90"));
+    WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Cancelamento"),
+               QStringLiteral("Mesa 12: pedido 3 cancelado"), QString(),
+               QStringLiteral("O cliente desistiu"));
+    WriteAudit(QStringLiteral("Relatórios"), QStringLiteral("Impressão"),
+               QStringLiteral("Relatório de Produtos"));
+    T_RLDemoAuditorias report(QStringLiteral("Período: este mês; todos os usuários"));
+    modal([&] { report.Preview(); }, capture);
 }
 
 // The reader of a picture: none, one waiting for a finger, or one that has just taken one.
@@ -386,6 +489,35 @@ std::vector<TGalleryWindow> windows() {
              T_dtPeriodo dialog;
              modal([&] { dialog.exec(); }, c);
          }},
+        {QStringLiteral("cadastro-produtos"),
+         QStringLiteral("Cadastro de produtos, no último produto"),
+         [](TServicoPedidos&, const Capture& c) { products(c, false, false); }},
+        {QStringLiteral("cadastro-produtos-planilha"),
+         QStringLiteral("Cadastro de produtos, todos os produtos na planilha"),
+         [](TServicoPedidos&, const Capture& c) { products(c, true, false); }},
+        {QStringLiteral("cadastro-produtos-incluindo"),
+         QStringLiteral("Cadastro de produtos, incluindo um produto com o próximo código"),
+         [](TServicoPedidos&, const Capture& c) { products(c, false, true); }},
+        {QStringLiteral("propriedades"),
+         QStringLiteral("Propriedades do cadastro: campos visíveis"),
+         [](TServicoPedidos&, const Capture& c) { properties(c, 0); }},
+        {QStringLiteral("propriedades-filtro"),
+         QStringLiteral("Propriedades do cadastro: filtro por um valor com apóstrofo"),
+         [](TServicoPedidos&, const Capture& c) { properties(c, 1); }},
+        {QStringLiteral("propriedades-expressao"),
+         QStringLiteral("Propriedades do cadastro: filtro por uma expressão"),
+         [](TServicoPedidos&, const Capture& c) { properties(c, 2); }},
+        {QStringLiteral("cadastro-plano-de-contas"),
+         QStringLiteral("Plano de contas, com a segurança por grupo de usuários"),
+         [](TServicoPedidos&, const Capture& c) { chartOfAccounts(c); }},
+        {QStringLiteral("regras"), QStringLiteral("Grupos que podem ver uma conta"),
+         [](TServicoPedidos&, const Capture& c) { rowRules(c); }},
+        {QStringLiteral("visualizar-listagem"),
+         QStringLiteral("Visualização da listagem dos produtos"),
+         [](TServicoPedidos&, const Capture& c) { listingPreview(c); }},
+        {QStringLiteral("visualizar-relatorio"),
+         QStringLiteral("Visualização do relatório de auditoria"),
+         [](TServicoPedidos&, const Capture& c) { reportPreview(c); }},
     };
 }
 

@@ -3,10 +3,13 @@
 #include "Lib/Db/Dialect.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
+#include "Lib/Db/Text.h"
+#include "Lib/Forms/dmPAF.h"
 #include "Lib/Forms/fm.h"
 #include "platform/Clock.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 
 namespace {
@@ -181,4 +184,236 @@ void T_dtPeriodo::tbParametrosNewRecord() {
     tbParametros.dataFieldByName(QStringLiteral("Inicio"))
         .setValue(QDateTime(QDate(today.year(), today.month(), 1), QTime()));
     tbParametros.dataFieldByName(QStringLiteral("Conclusao")).setValue(QDateTime(today, QTime()));
+}
+
+// ---- Registers ----------------------------------------------------------------------------------
+
+namespace {
+
+// A grid of label and control pairs, two pairs a row.
+class TFieldsGrid {
+public:
+    explicit TFieldsGrid(QWidget* panel) : m_grid(new QGridLayout(panel)) {
+        m_grid->setContentsMargins(16, 16, 16, 16);
+        m_grid->setHorizontalSpacing(10);
+        m_grid->setVerticalSpacing(8);
+        m_grid->setColumnStretch(1, 1);
+        m_grid->setColumnStretch(3, 1);
+    }
+    // A pair in the next free place; wide: the whole row.
+    void add(const QString& label, QWidget* control, bool wide = false) {
+        if (wide && m_column != 0) next();
+        auto* l = new QLabel(label);
+        l->setBuddy(control);
+        m_grid->addWidget(l, m_row, m_column, Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->addWidget(control, m_row, m_column + 1, 1, wide ? 3 : 1);
+        if (wide || m_column == 2)
+            next();
+        else
+            m_column = 2;
+    }
+    void finish() { m_grid->setRowStretch(m_row + 1, 1); }
+
+private:
+    void next() {
+        ++m_row;
+        m_column = 0;
+    }
+    QGridLayout* m_grid;
+    int m_row = 0;
+    int m_column = 0;
+};
+
+TDBLookupComboBox* sharedLookup(TDataSource* source, const QString& field, const QString& list,
+                                const QString& key, const QString& shown, const QString& helper,
+                                const QString& name) {
+    T_dmPAF* paf = PAFModule();
+    if (!paf) throw EError(QStringLiteral("Desculpe, as listas de consulta não foram criadas."));
+    TDBLookupComboBox* c = lookup(source, field, paf->ds(list), key, shown, name);
+    c->emptyText = QStringLiteral("(Nenhum)");
+    paf->Attach(c, helper);
+    return c;
+}
+
+} // namespace
+
+T_fmDBProdutos::T_fmDBProdutos(QWidget* parent) : T_fmDB(parent, QStringLiteral("_fmDBProdutos")) {
+    setWindowTitle(QStringLiteral("Produtos"));
+    tbDados.setTableName(QStringLiteral("vwProdutos"));
+    T_dmPAF* paf = PAFModule();
+    if (!paf) throw EError(QStringLiteral("Desculpe, as listas de consulta não foram criadas."));
+    TDataField& setor =
+        tbDados.addField(QStringLiteral("Setor"), TFieldType::String, 60, TFieldKind::Lookup);
+    setor.lookupDataSet = &paf->qe(QStringLiteral("Setores"));
+    setor.lookupKeyFields = QStringLiteral("SetorID");
+    setor.lookupResultField = QStringLiteral("SetorNome");
+    setor.keyFields = QStringLiteral("SetorID");
+    setor.setDisplayLabel(QStringLiteral("Nome do setor"));
+    setor.displayWidth = 10;
+
+    TFieldsGrid grid(pnCampos);
+    edCodigo = bound<TDBEdit>(dsDados, QStringLiteral("ProdutoID"), QStringLiteral("edCodigo"));
+    edNome = bound<TDBEdit>(dsDados, QStringLiteral("ProdutoNome"), QStringLiteral("edNome"));
+    cbSetor = sharedLookup(dsDados, QStringLiteral("SetorID"), QStringLiteral("Setores"),
+                           QStringLiteral("SetorID"), QStringLiteral("SetorNome"),
+                           QStringLiteral("DrawRxLookupSetor"), QStringLiteral("cbSetor"));
+    cbImpressora =
+        sharedLookup(dsDados, QStringLiteral("ImpressoraID"), QStringLiteral("Impressoras"),
+                     QStringLiteral("Código"), QStringLiteral("Descrição"),
+                     QStringLiteral("DrawRxLookupImpressora"), QStringLiteral("cbImpressora"));
+    grid.add(QStringLiteral("Código:"), edCodigo);
+    grid.add(QStringLiteral("Código de busca:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("ProdutoBusca"), QStringLiteral("edBusca")));
+    grid.add(QStringLiteral("Descrição:"), edNome, true);
+    grid.add(QStringLiteral("Apelido:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("ProdutoApelido"), QStringLiteral("edApelido")),
+             true);
+    grid.add(QStringLiteral("Unidade:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("UN"), QStringLiteral("edUnidade")));
+    grid.add(QStringLiteral("Alíquota (%):"),
+             bound<TDBEdit>(dsDados, QStringLiteral("Aliquota"), QStringLiteral("edAliquota")));
+    grid.add(QStringLiteral("Setor:"), cbSetor);
+    grid.add(QStringLiteral("Impressora:"), cbImpressora);
+    auto* flags = new QWidget;
+    auto* row = new QHBoxLayout(flags);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [field, caption, name] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"Venda", "À venda", "ckVenda"},
+             {"Ativo", "Ativo", "ckAtivo"},
+             {"Fracionado", "Vendido por peso", "ckFracionado"},
+             {"ImprimirProducao", "Imprime na produção", "ckImprimirProducao"}}) {
+        auto* c = new TDBCheckBox(QString::fromUtf8(caption));
+        c->setObjectName(QString::fromLatin1(name));
+        c->bind(dsDados, QString::fromLatin1(field));
+        row->addWidget(c);
+    }
+    row->addStretch();
+    grid.add(QString(), flags, true);
+    grid.add(QStringLiteral("Observações:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("ProdutoObservacoes"),
+                            QStringLiteral("edObservacoes")),
+             true);
+    grid.finish();
+    fm()->BindDataSets({&tbDados});
+    DefaultFieldNames = QStringLiteral("UN;Venda;Ativo;ImprimirProducao");
+    DefaultFieldValues = QVariantList{QStringLiteral("UN"), 1, 1, 1};
+    // The labels and widths of the columns the grid, the listing and the spreadsheet show.
+    // The fields shown in the grid and the listing; the others wait in the properties
+    // dialog's list of available fields.
+    struct Column {
+        const char* name;
+        const char* label;
+        int width;
+        bool shown;
+    };
+    static const Column columns[] = {
+        {"ProdutoID", "Código", 6, true},
+        {"Inclusao", "Inclusão", 0, false},
+        {"Edicao", "Alteração", 0, false},
+        {"Status", "Situação", 0, false},
+        {"ProdutoNome", "Descrição", 28, true},
+        {"ProdutoApelido", "Apelido", 16, false},
+        {"ProdutoGTIN", "GTIN", 14, false},
+        {"ProdutoBusca", "Busca", 8, false},
+        {"Foto", "Foto", 0, false},
+        {"Ativo", "Ativo", 5, true},
+        {"Disponivel", "Disponível", 0, false},
+        {"Tipo2", "Tipo", 0, false},
+        {"CategoriaID", "Categoria", 0, false},
+        {"UN", "Unidade", 7, true},
+        {"Aliquota", "Alíquota", 8, true},
+        {"Fracionado", "Por peso", 0, false},
+        {"Peso", "Peso", 0, false},
+        {"Venda", "À venda", 7, true},
+        {"Comissionado", "Comissionado", 0, false},
+        {"ProdutoObservacoes", "Observações", 30, false},
+        {"SetorID", "Setor", 3, true},
+        {"ImpressoraID", "Impressora", 3, false},
+        {"ImprimirProducao", "Imprime na produção", 0, false},
+    };
+    const auto setup = tbDados.fieldSetup;
+    tbDados.fieldSetup = [setup](TDataField& f) {
+        if (setup) setup(f);
+        f.visible = false;
+        for (const Column& c : columns) {
+            if (f.fieldName().compare(QLatin1String(c.name), Qt::CaseInsensitive) != 0) continue;
+            f.setDisplayLabel(QString::fromUtf8(c.label));
+            f.visible = c.shown;
+            if (c.width > 0) f.displayWidth = c.width;
+        }
+        if (f.fieldName() == QLatin1String("ProdutoNome")) f.required = true;
+        if (f.fieldName() == QLatin1String("Aliquota")) f.displayFormat = QStringLiteral(",0.00");
+        // The flags read "Sim" or "Não".
+        for (const char* flag : {"Ativo", "Venda", "Fracionado", "ImprimirProducao", "Disponivel"})
+            if (f.fieldName() == QLatin1String(flag)) {
+                f.setAlignment(TAlignment::Center);
+                f.OnGetText = [](const TDataField&, const QVariant& v, bool display) {
+                    if (v.isNull()) return QString();
+                    if (!display) return StringOf(v);
+                    return BooleanOf(v) ? QStringLiteral("Sim") : QStringLiteral("Não");
+                };
+            }
+    };
+    resize(900, 560);
+}
+
+T_fmDBHistoricos::T_fmDBHistoricos(QWidget* parent)
+    : T_fmDB(parent, QStringLiteral("_fmDBHistoricos")) {
+    setWindowTitle(QStringLiteral("Plano de contas"));
+    tbDados.setTableName(QStringLiteral("vwHistoricos"));
+    TFieldsGrid grid(pnCampos);
+    edCodigo = bound<TDBEdit>(dsDados, QStringLiteral("HistoricoID"), QStringLiteral("edCodigo"));
+    edNome = bound<TDBEdit>(dsDados, QStringLiteral("HistoricoNome"), QStringLiteral("edNome"));
+    grid.add(QStringLiteral("Código:"), edCodigo);
+    grid.add(QStringLiteral("Nível:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("Nivel"), QStringLiteral("edNivel")));
+    grid.add(QStringLiteral("Nome:"), edNome, true);
+    grid.add(QStringLiteral("Tipo:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("Tipo"), QStringLiteral("edTipo")));
+    grid.add(QStringLiteral("Natureza:"),
+             bound<TDBEdit>(dsDados, QStringLiteral("Natureza"), QStringLiteral("edNatureza")));
+    auto* analitico = new TDBCheckBox(QStringLiteral("Analítico"));
+    analitico->setObjectName(QStringLiteral("ckAnalitico"));
+    analitico->bind(dsDados, QStringLiteral("Analitico"));
+    grid.add(QString(), analitico, true);
+    grid.finish();
+    fm()->BindDataSets({&tbDados});
+    const std::vector<std::pair<const char*, const char*>> labels = {{"HistoricoID", "Código"},
+                                                                     {"HistoricoNome", "Nome"},
+                                                                     {"Nivel", "Nível"},
+                                                                     {"Analitico", "Analítico"},
+                                                                     {"Regras", "Grupos"}};
+    const auto setup = tbDados.fieldSetup;
+    tbDados.fieldSetup = [setup, labels](TDataField& f) {
+        if (setup) setup(f);
+        for (const auto& [name, text] : labels)
+            if (f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                f.setDisplayLabel(QString::fromUtf8(text));
+    };
+    resize(760, 460);
+}
+
+T_RLDemoAuditorias::T_RLDemoAuditorias(const QString& criteria)
+    : T_RL(QStringLiteral("_RLDemoAuditorias")) {
+    QString s;
+    AddLine(s, QStringLiteral("SELECT A.AuditoriaID, A.Inclusao, U.UsuarioNome, Cm.ComputadorNome, "
+                              "A.Local2, A.Procedimento2, A.Mensagem, A.Motivo"));
+    AddLine(s, QStringLiteral("FROM vwAuditorias A"));
+    AddLine(s, QStringLiteral("  LEFT JOIN vwUsuarios U ON A.UsuarioID = U.UsuarioID"));
+    AddLine(s, QStringLiteral("  LEFT JOIN vwConexoes C ON A.ConexaoID = C.ConexaoID"));
+    AddLine(s, QStringLiteral("  LEFT JOIN vwComputadores Cm ON C.ComputadorID = Cm.ComputadorID"));
+    AddLine(s, QStringLiteral("ORDER BY A.Inclusao, A.AuditoriaID"));
+    qeRelatorio.setSQL(s);
+    qrRelatorio.Titulo = QStringLiteral("Auditoria");
+    qrRelatorio.Descricao = criteria;
+    qrRelatorio.Colunas = {
+        {QStringLiteral("Data e hora"), QStringLiteral("Inclusao"), 1.5, false,
+         QStringLiteral("dd/MM/yyyy hh:nn")},
+        {QStringLiteral("Usuário"), QStringLiteral("UsuarioNome"), 1.1},
+        {QStringLiteral("Computador"), QStringLiteral("ComputadorNome"), 1.1},
+        {QStringLiteral("Local"), QStringLiteral("Local2"), 1.1},
+        {QStringLiteral("Procedimento"), QStringLiteral("Procedimento2"), 1.3},
+        {QStringLiteral("Mensagem"), QStringLiteral("Mensagem"), 4.2},
+    };
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Lib/Forms/DBControls.h"
+#include "Lib/Forms/Relatorio.h"
 #include "Lib/Forms/ds.h"
 #include "Lib/Forms/dt.h"
+#include "Lib/Forms/fmDB.h"
 
 // Windows over the demo database built on the frame's bases, for the gallery: a record form
-// of the production sectors, one of the printers with its unit and sector lists, and a
-// parameter dialog of a period; and the messages the mailbox shows.
+// of the production sectors, one of the printers with its unit and sector lists, a
+// parameter dialog of a period, the register windows of the products and of the chart of
+// accounts, and a list report of the audit trail; and the messages the mailbox shows.
 
 // A few messages between the logged-on user and two others (once per database).
 void AddSampleMessages();
@@ -36,4 +39,30 @@ public:
 protected:
     // From the first day of this month to today.
     void tbParametrosNewRecord() override;
+};
+
+// The register of the products: code (numbered), name, search code, unit, sector and
+// printer from the shared lists, rate, and the sale and production flags; the grid shows
+// the usual columns, the properties dialog the others. Needs the shared lists (PAFModule).
+class T_fmDBProdutos : public T_fmDB {
+public:
+    explicit T_fmDBProdutos(QWidget* parent = nullptr);
+    TDBEdit* edCodigo;
+    TDBEdit* edNome;
+    TDBLookupComboBox* cbSetor;
+    TDBLookupComboBox* cbImpressora;
+};
+
+// The register of the chart of accounts, whose rows carry the roles that may see them.
+class T_fmDBHistoricos : public T_fmDB {
+public:
+    explicit T_fmDBHistoricos(QWidget* parent = nullptr);
+    TDBEdit* edCodigo;
+    TDBEdit* edNome;
+};
+
+// The audit trail as a list report: when, who, from which computer, where and what.
+class T_RLDemoAuditorias : public T_RL {
+public:
+    explicit T_RLDemoAuditorias(const QString& criteria = QString());
 };

@@ -8,6 +8,7 @@
 #include "Lib/Schema.h"
 #include "Lib/Seguranca.h"
 #include "Lib/Senhas.h"
+#include "service/Forms/Listas.h"
 #include "service/ServicoLog.h"
 #include "service/ServicoPedidos.h"
 #include "service/dmDefault.h"
@@ -84,6 +85,7 @@ public:
                              QStringLiteral("/C:.")};
         module = std::make_unique<T_dmDefault>(options);
         module->create();
+        listas = std::make_unique<T_dmPAF>(ContextoDasListas());
         TPreferencesPlace place;
         place.folder = m_dir.path() + QLatin1Char('/');
         place.programFolder = m_dir.path();
@@ -94,12 +96,14 @@ public:
     ~TDemoStation() {
         servico.reset();
         ClosePreferences();
+        listas.reset();
         module.reset();
     }
 
     QTemporaryDir m_dir;
     TServicoLog log;
     std::unique_ptr<T_dmDefault> module;
+    std::unique_ptr<T_dmPAF> listas;
     std::unique_ptr<TServicoPedidos> servico;
 };
 

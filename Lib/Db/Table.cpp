@@ -115,6 +115,11 @@ bool TDataField::isDateTime() const {
            m_type == TFieldType::DateTime;
 }
 
+TAlignment TDataField::alignment() const {
+    if (m_alignment >= 0) return TAlignment(m_alignment);
+    return isNumeric() ? TAlignment::RightJustify : TAlignment::LeftJustify;
+}
+
 bool TDataField::isText() const {
     return m_type == TFieldType::String || m_type == TFieldType::WideString ||
            m_type == TFieldType::FixedChar || m_type == TFieldType::Memo ||
@@ -328,8 +333,11 @@ void TDataField::setValue(const QVariant& v) {
 }
 
 void TDataField::setAsString(const QString& text) {
-    if (text.isEmpty()) return clear();
-    if (isInteger() || isFloat() || isBCD() || isText()) return setValue(text);
+    setValue(valueOfText(text));
+}
+
+QVariant TDataField::valueOfText(const QString& text) const {
+    if (text.isEmpty()) return QVariant();
     if (m_type == TFieldType::Boolean) {
         const QString t = text.trimmed().toUpper();
         static const QStringList yes = {QStringLiteral("X"),   QStringLiteral("S"),
@@ -338,8 +346,8 @@ void TDataField::setAsString(const QString& text) {
         static const QStringList no = {QStringLiteral("N"),   QStringLiteral("NÃO"),
                                        QStringLiteral("NAO"), QStringLiteral("0"),
                                        QStringLiteral("F"),   QStringLiteral("FALSE")};
-        if (yes.contains(t)) return setValue(true);
-        if (no.contains(t)) return setValue(false);
+        if (yes.contains(t)) return true;
+        if (no.contains(t)) return false;
         conversionError(text, "não é um valor lógico válido.");
     }
     if (isDateTime()) {
@@ -361,9 +369,9 @@ void TDataField::setAsString(const QString& text) {
         if (!ok)
             conversionError(text, m_type == TFieldType::Date ? "não é uma data válida."
                                                              : "não é uma data e hora válida.");
-        return setValue(QDateTime(date, time));
+        return QDateTime(date, time);
     }
-    setValue(text);
+    return converted(text);
 }
 
 void TDataField::setText(const QString& text) {
@@ -820,10 +828,33 @@ void TTable::prior() {
 
 void TTable::applyFilter(std::function<bool(const TDataSet&)> predicate) {
     checkBrowseMode();
+    m_recordFilter = TDataSetFilter();
     TDataSet::setFilter(std::move(predicate));
     m_bof = true;
     for (TDataSource* s : QList<TDataSource*>(m_sources))
         s->activeChanged();
+}
+
+void TTable::setRecordFilter(const TDataSetFilter& filter) {
+    std::function<bool(const TDataSet&)> predicate;
+    if (!filter.isEmpty()) predicate = filter.predicate(*this);
+    applyFilter(std::move(predicate));
+    m_recordFilter = filter;
+}
+
+void TTable::setIndexFieldNames(const QString& fields) {
+    checkBrowseMode();
+    const QStringList key = writeKey();
+    const QVariantList current = isEmpty() || eof() ? QVariantList() : keyValues(rowValues());
+    TDataSet::setSort(FieldNameList(fields).join(QLatin1Char(';')));
+    if (!current.isEmpty()) {
+        const int at = findRecord(key.join(QLatin1Char(';')), QVariant(current));
+        if (at >= 0) TDataSet::setRecNo(at);
+    }
+    m_bof = false;
+    for (TDataSource* s : QList<TDataSource*>(m_sources))
+        s->activeChanged();
+    if (AfterScroll) AfterScroll(*this);
 }
 
 QVariant TTable::valueAt(int recNo, const TDataField& field) const {

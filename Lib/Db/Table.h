@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lib/Db/DataSetFilter.h"
 #include "Lib/Db/Query.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
@@ -39,6 +40,9 @@ enum class TDataSetState {
 // Where a field's value comes from: a column of the result, a calculation, a look-up in
 // another dataset by key fields, or the dataset's own internal calculation or aggregate.
 enum class TFieldKind { Data, Calculated, Lookup, InternalCalc, Aggregate };
+
+// How a field's text is placed in its width (listings, grids).
+enum class TAlignment { LeftJustify, RightJustify, Center };
 
 // What a failed save does next (the post-error handler decides): raise the error, end the
 // save silently, or try again.
@@ -87,6 +91,9 @@ public:
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
     void setDisplayLabel(const QString& label) { m_label = label; }
+    // Numbers are right-justified unless told otherwise, everything else left-justified.
+    TAlignment alignment() const;
+    void setAlignment(TAlignment alignment) { m_alignment = int(alignment); }
 
     // A look-up field: the value of lookupResultField in the row of lookupDataSet whose
     // lookupKeyFields equal this dataset's keyFields (names separated by ";").
@@ -126,6 +133,9 @@ public:
     void setAsString(const QString& text);
     // Typed text: the text-entry handler, else the standard conversion.
     void setText(const QString& text);
+    // The value a text stands for by the standard conversion (raises what setAsString
+    // would); an empty text is NULL.
+    QVariant valueOfText(const QString& text) const;
 
     // The text to edit and the text to show of the current value, or of any value.
     QString text() const { return textOf(value(), false); }
@@ -149,7 +159,8 @@ private:
     TFieldType m_type;
     TFieldKind m_kind;
     QString m_label;
-    int m_column = -1; // in the dataset's result; -1: none (not opened, or not a column)
+    int m_alignment = -1; // -1: by the type
+    int m_column = -1;    // in the dataset's result; -1: none (not opened, or not a column)
     bool m_persistent = false;
 };
 
@@ -302,6 +313,14 @@ public:
     bool bof() const { return m_bof; }
     // Keeps only the records for which the predicate holds (reading the current record).
     void applyFilter(std::function<bool(const TDataSet&)> predicate);
+    // Keeps only the records the filter lets through (an empty one shows them all); the
+    // filter stays with the table until another replaces it.
+    void setRecordFilter(const TDataSetFilter& filter);
+    const TDataSetFilter& recordFilter() const { return m_recordFilter; }
+    // The order of the records: fields separated by ";" (an index of the table), the
+    // current record staying current; empty: the order the rows were read in.
+    void setIndexFieldNames(const QString& fields);
+    const QString& indexFieldNames() const { return sort(); }
 
     // The rows of the table as it was read, the current one being edited (for the grids).
     QVariant valueAt(int recNo, const TDataField& field) const;
@@ -350,6 +369,7 @@ private:
     bool m_bof = true;
     bool m_refined = false;   // the declared column types were read
     QStringList m_primaryKey; // read once per table
+    TDataSetFilter m_recordFilter;
     bool m_primaryKeyRead = false;
 };
 

@@ -102,22 +102,28 @@ std::vector<TColumnInfo> TableColumns(TConnection& connection, const QString& ta
 }
 
 std::vector<TIndexDef> UniqueIndexes(TConnection& connection, const QString& table) {
+    std::vector<TIndexDef> indexes = TableIndexes(connection, table);
+    std::erase_if(indexes, [](const TIndexDef& i) { return !i.unique; });
+    return indexes;
+}
+
+std::vector<TIndexDef> TableIndexes(TConnection& connection, const QString& table) {
     std::vector<TIndexDef> indexes;
-    const auto add = [&](const QString& name, const QString& field, bool primary) {
-        if (indexes.empty() || indexes.back().name != name) indexes.push_back({name, {}, primary});
+    const auto add = [&](const QString& name, const QString& field, bool primary, bool unique) {
+        if (indexes.empty() || indexes.back().name != name)
+            indexes.push_back({name, {}, primary, unique || primary});
         indexes.back().fields << field;
     };
     TStatement s(connection);
     switch (connection.dialect()) {
     case dlSqlite: {
-        s.setText(QStringLiteral("SELECT L.name, L.origin, I.name\n"
+        s.setText(QStringLiteral("SELECT L.name, L.origin, I.name, L.\"unique\"\n"
                                  "FROM pragma_index_list(:T) L, pragma_index_info(L.name) I\n"
-                                 "WHERE L.\"unique\" = 1\n"
                                  "ORDER BY L.name, I.seqno"));
         TDataSet& d = catalogue(s, {table});
         for (d.first(); !d.eof(); d.next())
             add(d.field(0).asString(), d.field(2).asString(),
-                d.field(1).asString() == QLatin1String("pk"));
+                d.field(1).asString() == QLatin1String("pk"), d.field(3).asBoolean());
         const bool keyed = std::any_of(indexes.begin(), indexes.end(),
                                        [](const TIndexDef& i) { return i.primary; });
         if (!keyed) {
@@ -125,7 +131,7 @@ std::vector<TIndexDef> UniqueIndexes(TConnection& connection, const QString& tab
             TStatement key(connection, QStringLiteral("SELECT name FROM pragma_table_info(:T) "
                                                       "WHERE pk > 0 ORDER BY pk"));
             TDataSet& k = catalogue(key, {table});
-            TIndexDef primary{QStringLiteral("PRIMARY"), {}, true};
+            TIndexDef primary{QStringLiteral("PRIMARY"), {}, true, true};
             for (k.first(); !k.eof(); k.next())
                 primary.fields << k.field(0).asString();
             if (!primary.fields.isEmpty()) indexes.push_back(primary);
@@ -134,17 +140,17 @@ std::vector<TIndexDef> UniqueIndexes(TConnection& connection, const QString& tab
     }
     case dlSqlServer: {
         s.setText(QStringLiteral(
-            "SELECT I.name, I.is_primary_key, C.name\n"
+            "SELECT I.name, I.is_primary_key, C.name, I.is_unique\n"
             "FROM sys.indexes I\n"
             "JOIN sys.index_columns IC ON (IC.object_id = I.object_id) AND (IC.index_id = "
             "I.index_id)\n"
             "JOIN sys.columns C ON (C.object_id = IC.object_id) AND (C.column_id = IC.column_id)\n"
-            "WHERE (I.object_id = OBJECT_ID(:T)) AND (I.is_unique = 1) AND "
-            "(IC.is_included_column = 0)\n"
+            "WHERE (I.object_id = OBJECT_ID(:T)) AND (IC.is_included_column = 0)\n"
             "ORDER BY I.name, IC.key_ordinal"));
         TDataSet& d = catalogue(s, {table});
         for (d.first(); !d.eof(); d.next())
-            add(d.field(0).asString(), d.field(2).asString(), d.field(1).asBoolean());
+            add(d.field(0).asString(), d.field(2).asString(), d.field(1).asBoolean(),
+                d.field(3).asBoolean());
         break;
     }
     default:

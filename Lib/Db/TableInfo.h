@@ -18,11 +18,12 @@ struct TColumnInfo {
     bool required = false; // NOT NULL
 };
 
-// A unique index of a table: its fields in order; the primary key is one of them.
+// An index of a table: its fields in order; the primary key is one of the unique ones.
 struct TIndexDef {
     QString name;
     QStringList fields;
     bool primary = false;
+    bool unique = true;
 };
 
 // The field type of a declared column type ("VARCHAR(60)", "NUMERIC", "DATETIME"), with
@@ -35,3 +36,5 @@ std::vector<TColumnInfo> TableColumns(TConnection& connection, const QString& ta
 // The unique indexes of a table: the primary key first, then by name without regard to
 // case. A table whose key is its row id (SQLite) has that key as its primary index.
 std::vector<TIndexDef> UniqueIndexes(TConnection& connection, const QString& table);
+// Every index of a table, unique or not, in the same order.
+std::vector<TIndexDef> TableIndexes(TConnection& connection, const QString& table);

@@ -482,7 +482,31 @@ void TDBLookupComboBox::reloadItems() {
                 addItem(shown->textOf(list->valueAt(r, *shown), true), list->valueAt(r, *key));
     }
     m_refreshing = false;
+    refreshImages();
     refresh();
+}
+
+void TDBLookupComboBox::refreshImages() {
+    if (!OnGetImage) return;
+    const bool dropped = view() && view()->isVisible();
+    const int first = emptyText.isEmpty() ? 0 : 1;
+    const TTable* list = listDataSet();
+    const int rows = list && list->active() ? list->recordCount() : 0;
+    for (int i = 0; i < count(); ++i) {
+        const int row = i - first;
+        if (row >= rows) break; // a stored value the list does not hold
+        setItemIcon(i, QIcon(OnGetImage(*this, row, dropped)));
+    }
+}
+
+void TDBLookupComboBox::showPopup() {
+    QComboBox::showPopup();
+    refreshImages();
+}
+
+void TDBLookupComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    refreshImages();
 }
 
 void TDBLookupComboBox::refresh() {
@@ -582,8 +606,9 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     const TDataField* f = columnField(index.column());
     if (!f || index.row() >= dataSet()->recordCount()) return QVariant();
     if (role == Qt::DisplayRole) return f->textOf(dataSet()->valueAt(index.row(), *f), true);
-    if (role == Qt::TextAlignmentRole && f->isNumeric())
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && f->alignment() != TAlignment::LeftJustify)
+        return int((f->alignment() == TAlignment::Center ? Qt::AlignHCenter : Qt::AlignRight) |
+                   Qt::AlignVCenter);
     return QVariant();
 }
 
@@ -632,10 +657,12 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetMode
         selectRow(row);
         m_following = false;
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        for (int c = 0; c < m_columns.size() && c < m_model->columnCount(); ++c)
-            if (m_columns[c].width > 0) setColumnWidth(c, m_columns[c].width);
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { sizeColumns(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                const QString name = m_model->columnFields().value(column);
+                if (!m_sizing && !name.isEmpty()) m_widths.insert(name.toLower(), size);
+            });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT recordActivated(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followRecord(current.row()); });
@@ -666,8 +693,31 @@ QList<TGridColumn> TDBGrid::columns() const {
     return list;
 }
 
+void TDBGrid::sizeColumns() {
+    m_sizing = true;
+    const QStringList fields = m_model->columnFields();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int width = m_widths.value(fields.value(c).toLower());
+        if (width <= 0 && c < m_columns.size()) width = m_columns[c].width;
+        if (width <= 0)
+            if (const TDataField* f = m_model->columnField(c); f && f->displayWidth > 0) {
+                // The field's characters, and never less than its title.
+                const QString title =
+                    m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                width = std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                         std::min(f->displayWidth, 60) +
+                                     8,
+                                 horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16);
+            }
+        if (width > 0) setColumnWidth(c, width);
+    }
+    m_sizing = false;
+}
+
 void TDBGrid::setColumns(const QList<TGridColumn>& columns) {
     m_columns = columns;
+    for (const TGridColumn& c : columns)
+        if (c.width > 0) m_widths.insert(c.fieldName.toLower(), c.width);
     QStringList fields, titles;
     for (const TGridColumn& c : columns) {
         fields << c.fieldName;
@@ -680,12 +730,8 @@ void TDBGrid::setColumns(const QList<TGridColumn>& columns) {
 
 void TDBGrid::defaultColumns() {
     m_columns.clear();
+    m_widths.clear();
     m_model->setColumns({});
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnHidden(c, false);
-        const TDataField* f = m_model->columnField(c);
-        if (f && f->displayWidth > 0)
-            setColumnWidth(c, fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                  std::min(f->displayWidth, 60));
-    }
 }

@@ -5,9 +5,12 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <functional>
 
 class QCalendarWidget;
 
@@ -164,6 +167,13 @@ public:
     // The stored value is a row of the list.
     bool valueInList() const;
     void choose(int index);
+    // The picture in front of a row of the list (-1: the empty row), asked again when the
+    // list drops down and closes; a null picture leaves the row without one.
+    std::function<QPixmap(const TDBLookupComboBox& control, int row, bool dropped)> OnGetImage;
+    void refreshImages();
+
+    void showPopup() override;
+    void hidePopup() override;
 
 protected:
     void refresh() override;
@@ -232,7 +242,12 @@ Q_SIGNALS:
 
 private:
     void followRecord(int row);
+    // Each column takes the width it was last given (by the user, the stored layout or the
+    // columns set), else its field's display width: the widths outlive the model's resets.
+    void sizeColumns();
     TDataSetModel* m_model;
     QList<TGridColumn> m_columns;
+    QHash<QString, int> m_widths; // by field name, lower case
     bool m_following = false;
+    bool m_sizing = false;
 };

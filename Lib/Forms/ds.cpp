@@ -81,6 +81,7 @@ bool T_ds::runModal(const std::function<void()>& prepare) {
     m_confirmed.clear();
     fm()->OpenFormDataSets();
     try {
+        Registro_BeforeMode();
         prepare();
         FormShowData();
         exec();
@@ -186,10 +187,7 @@ void T_ds::FormShowData() {
         closeWith(QDialog::Rejected);
         throw EError(QStringLiteral("Informe um DataSet válido para este formulário."));
     }
-    if (!m_analysed) {
-        analyseTable(*d);
-        m_analysed = true;
-    }
+    AnalyseFormDataSet(*d);
     EnableFormControls();
     if (m_caption.isEmpty()) m_caption = windowTitle();
     QString suffix;
@@ -236,6 +234,12 @@ void T_ds::showEvent(QShowEvent* event) {
 
 // The table of the dataset and its unique indexes; the key of the record, and the key a
 // record is found by (a unique index that begins right after the primary key).
+void T_ds::AnalyseFormDataSet(TTable& d) {
+    if (m_analysed) return;
+    analyseTable(d);
+    m_analysed = true;
+}
+
 void T_ds::analyseTable(TTable& d) {
     if (!d.OnPostError) {
         d.OnPostError = [this](TTable& t, const EDatabaseError& e, TDataAction& a) {
@@ -451,10 +455,7 @@ void T_ds::leaveSearchMode() {
 void T_ds::setSearchMode(bool value) {
     if (!value) return leaveSearchMode();
     TTable& d = ValidFormDataSet();
-    if (!m_analysed) {
-        analyseTable(d);
-        m_analysed = true;
-    }
+    AnalyseFormDataSet(d);
     const QVariant current = FormPrimaryKey.isEmpty() || d.isEmpty() || d.eof()
                                  ? QVariant()
                                  : FormPrimaryKey.first()->value();

@@ -85,6 +85,11 @@ public:
     void DataSetBeforeDelete(TTable& dataSet);
 
 protected:
+    // Called by the entry points before the record is put in their mode (nothing in the
+    // base): a descendant makes its table ready for it there.
+    virtual void Registro_BeforeMode() {}
+    // The analysis of the form's dataset (its table, indexes and keys), once.
+    void AnalyseFormDataSet(TTable& dataSet);
     // Called before a key is located (nothing in the base).
     virtual void Registro_BeforeLocate(const QString& keyFieldNames, const QVariant& values);
     void FormDataSetLocate(const QString& keyFields, const QVariant& values, bool& found);

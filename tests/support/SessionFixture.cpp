@@ -1,5 +1,7 @@
 #include "tests/support/SessionFixture.h"
 
+#include "tests/support/Respostas.h"
+
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Schema.h"
@@ -16,10 +18,7 @@ void SessionFixture::SetUp() {
     TPasswordPolicy policy = PasswordPolicy();
     policy.iterations = 1000;
     SetPasswordPolicy(policy);
-    UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
-        boxes << box.text;
-        return box.defaultAnswer;
-    });
+    UserInterface::SetBoxHandler(Answering(boxes, answers));
     QDir(dir.path()).mkpath(QStringLiteral("dados"));
     {
         // The station is prepared as it stands, whatever dialect the test rehearses.

@@ -3,14 +3,17 @@
 #include "Lib/Db/Connection.h"
 #include "Lib/dmVendas.h"
 
+#include "platform/UserInterface.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 
 // A station's folder: System.ini, its work folder and an embedded database whose
 // administrator logs on with ADMIN / AdminPassword. The boxes the program shows are
-// collected in boxes instead of blocking.
+// collected in boxes instead of blocking, answered from answers (else by their default).
 class SessionFixture : public ::testing::Test {
 protected:
     static inline const QString AdminPassword = QStringLiteral("Cozinha#2026");
@@ -31,5 +34,6 @@ protected:
 
     QTemporaryDir dir;
     QStringList boxes;
+    std::deque<UserInterface::Answer> answers;
     bool withDemo = false; // the station's database carries the demo reference data
 };

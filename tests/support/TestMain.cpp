@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#ifdef QUIREL_TEST_GUI
+#include <QGuiApplication>
+#endif
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +31,13 @@ void recordServerStatements() {
 
 int main(int argc, char** argv) {
     const auto temporary = UsePrivateTemporaryFolder();
+#ifdef QUIREL_TEST_GUI
+    // Pages are drawn with fonts: a GUI application, on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     recordServerStatements();
     return RUN_ALL_TESTS();

@@ -16,6 +16,7 @@ void WindowFixture::SetUp() {
     options.arguments = logonArguments();
     module = std::make_unique<T_dmDefault>(options);
     module->create();
+    listas = std::make_unique<T_dmPAF>(ContextoDasListas());
     TPreferencesPlace place;
     place.folder = preferences.path() + QLatin1Char('/');
     place.programFolder = preferences.path();
@@ -33,6 +34,7 @@ void WindowFixture::TearDown() {
     window.reset();
     servico.reset();
     ClosePreferences();
+    listas.reset();
     module.reset();
     ForgetTerminalTimer();
     ForgetConfigCache();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Forms/Listas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ServicoLog.h"
 #include "service/ServicoPedidos.h"
@@ -27,6 +28,7 @@ protected:
     static bool waitFor(const std::function<bool()>& condition, int ms);
 
     std::unique_ptr<T_dmDefault> module;
+    std::unique_ptr<T_dmPAF> listas; // the lookup lists the windows share
     QTemporaryDir preferences;
     QTemporaryDir addOns;
     TServicoLog log;
