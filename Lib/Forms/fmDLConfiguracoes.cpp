@@ -262,6 +262,7 @@ void T_fmDLConfiguracoes::criarRestaurante() {
     edHoraInicial = new QTimeEdit(tsRestaurante);
     edHoraInicial->setObjectName(QStringLiteral("edHoraInicial"));
     edHoraInicial->setDisplayFormat(QStringLiteral("HH:mm"));
+    edHoraInicial->setMaximumWidth(90);
     edHoraInicial->setToolTip(QStringLiteral("Os pedidos feitos antes desta hora são do dia de "
                                              "trabalho anterior."));
     form->addRow(QStringLiteral("&Início do dia de trabalho:"), edHoraInicial);
@@ -300,6 +301,7 @@ void T_fmDLConfiguracoes::criarRestaurante() {
     edDiasDeRetencao->setObjectName(QStringLiteral("edDiasDeRetencao"));
     edDiasDeRetencao->setRange(1, 3650);
     edDiasDeRetencao->setSuffix(QStringLiteral(" dias"));
+    edDiasDeRetencao->setMaximumWidth(130);
     edDiasDeRetencao->setToolTip(QStringLiteral("Os registros de tickets entregues e das linhas "
                                                 "recusadas resolvidas são apagados depois disso."));
     form->addRow(QStringLiteral("&Guardar os registros da importação por:"), edDiasDeRetencao);
@@ -513,7 +515,8 @@ void T_fmDLConfiguracoes::criarTerminal() {
     edIntervalo->setObjectName(QStringLiteral("edIntervalo"));
     // The range the service accepts; anything else it reads as 3 seconds.
     edIntervalo->setRange(1, 12);
-    edIntervalo->setSuffix(QStringLiteral(" s"));
+    edIntervalo->setSuffix(QStringLiteral(" segundos"));
+    edIntervalo->setMaximumWidth(130);
     edIntervalo->setToolTip(QStringLiteral("A cada quantos segundos o serviço deste computador "
                                            "importa os pedidos dos terminais (de 1 a 12)."));
     form->addRow(QStringLiteral("&Importar os pedidos a cada:"), edIntervalo);
