@@ -9,6 +9,7 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDBComputadores.h"
 #include "Lib/Forms/fmDB_Regras.h"
 #include "Lib/Forms/fmDLConfigImpressora.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
@@ -563,6 +564,17 @@ std::vector<TGalleryWindow> windows() {
                  QStringLiteral("socket://192.168.0.50:9100;DRIVER=EPSON_POS;COLUNAS=48;"
                                 "CODEPAGE=850;GUILHOTINA=1"),
                  false);
+             modal([&] { dialog.exec(); }, c);
+         }},
+        {QStringLiteral("perfil-deste-computador"), QStringLiteral("Perfil deste computador"),
+         [](TServicoPedidos&, const Capture& c) {
+             std::unique_ptr<T_fmDBComputadores> w(T_fmDBComputadores::PerfilDesteComputador());
+             modal([&] { w->exec(); }, c);
+         }},
+        {QStringLiteral("configuracoes-adicionais"),
+         QStringLiteral("Configurações adicionais de um computador"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmDBComputadores_CA dialog(SessionInfo().ComputerID, 1);
              modal([&] { dialog.exec(); }, c);
          }},
         {QStringLiteral("seguranca-grupos"), QStringLiteral("Segurança, página Grupos"),

@@ -6,6 +6,7 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDBComputadores.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
 #include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLMensagens.h"
@@ -124,6 +125,9 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     for (const char* name : {"meArqSegPermissoes", "meArqProcPermissoes"})
         SetMenuCommand(QString::fromLatin1(name),
                        [this] { ShowFormModal([this] { return new T_fmDLSeguranca(this); }); });
+    SetMenuCommand(MenuNames::ConLocais, [this] {
+        ShowFormModal([this] { return T_fmDBComputadores::PerfilDesteComputador(this); });
+    });
     SetMenuCommand(MenuNames::ConGerais,
                    [this] { ShowFormModal([this] { return new T_fmDLConfiguracoes(this); }); });
     SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
