@@ -7,6 +7,7 @@
 #include "Lib/Forms/fmDLConfigImpressora.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
 #include "platform/Spooler.h"
+#include "platform/UserInterface.h"
 #include "printing/PaginaDeTeste.h"
 #include "printing/PrinterModels.h"
 #include "service/FuncoesTerminal.h"
@@ -259,4 +260,38 @@ TEST_F(SettingsWindowsTest, TheTestPageArrivesAtANetworkPrinter) {
     EXPECT_TRUE(page.startsWith(PrinterCode(pmBEMATECH).BeginCmd));
     EXPECT_TRUE(page.contains("TESTE DE IMPRESS\xC7O"));
     EXPECT_TRUE(page.contains("Comprimido Expandido "));
+}
+
+// Turning accent removal on for the first time offers to remove the accents already stored:
+// a verified backup is taken, and only the names, descriptions and notes lose them.
+TEST_F(SettingsWindowsTest, TurningAccentRemovalOnOffersToRemoveTheStoredAccents) {
+    WriteComputerConfig(0, kSecao, QStringLiteral("SemAcentuacao"), false);
+    ExecuteSQL(QStringLiteral("UPDATE vwProdutos SET ProdutoNome = 'PORÇÃO DE FRITAS' WHERE "
+                              "ProdutoID = 120"));
+    UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
+        boxes << box.text;
+        return box.defaultAnswer == UserInterface::Answer::Ok ? box.defaultAnswer
+                                                              : UserInterface::Answer::Yes;
+    });
+    window = createWindow();
+    whenOpen<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
+                                  [&](T_fmDLConfiguracoes& d) {
+                                      select(d, QStringLiteral("Geral"));
+                                      EXPECT_FALSE(d.ckSemAcentuacao->isChecked());
+                                      d.ckSemAcentuacao->setFocus();
+                                      QTest::keyClick(d.ckSemAcentuacao, Qt::Key_Space);
+                                      QTest::mouseClick(d.buOK, Qt::LeftButton);
+                                  });
+    ASSERT_EQ(boxes.size(), 3) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("A partir de agora")));
+    EXPECT_EQ(boxes[1], QStringLiteral("Gravar a eliminação dos acentos?"));
+    EXPECT_TRUE(boxes[2].contains(QStringLiteral("Cópia de segurança feita antes: ")));
+    ForgetConfigCache();
+    EXPECT_TRUE(ReadComputerConfig(0, kSecao, QStringLiteral("SemAcentuacao"), false));
+    EXPECT_EQ(LookupValue(QStringLiteral("vwProdutos"), QStringLiteral("ProdutoNome"),
+                          QStringLiteral("ProdutoID = 120"))
+                  .toString(),
+              QStringLiteral("PORCAO DE FRITAS"));
+    // The keys of the settings keep their accents.
+    EXPECT_EQ(stored(0, kSecao, QStringLiteral("SemAcentuacao")), 1);
 }
