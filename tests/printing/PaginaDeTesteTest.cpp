@@ -4,6 +4,7 @@
 #include "printing/TextPrinter.h"
 #include "tests/printing/PrintingTestSupport.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(PaginaDeTeste, EveryModelTheSettingsOfferIsOneThePrinterKnows) {
@@ -56,4 +57,15 @@ TEST(PaginaDeTeste, ArrivesWithTheTitleAndEveryStyleFilledToThePrintersWidth) {
     const qsizetype separator = page.indexOf(code.SepDouble9.repeated(40), at);
     EXPECT_GT(separator, at);
     EXPECT_GE(page.mid(separator).count('\n'), code.EjectLines);
+}
+
+// A device file (a printer on a port of this computer) takes the same page.
+TEST(PaginaDeTeste, ADeviceFileTakesThePageToo) {
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("lp0"));
+    QFile(device).open(QIODevice::WriteOnly);
+    ImprimirPaginaDeTeste(device + QStringLiteral(";DRIVER=EPSON;COLUNAS=40;CODEPAGE=850"));
+    const QByteArray page = readAll(device);
+    EXPECT_TRUE(page.startsWith(PrinterCode(pmEPSON).BeginCmd));
+    EXPECT_TRUE(page.contains("TESTE DE IMPRESS\xC7O"));
 }
