@@ -49,6 +49,9 @@ TConfiguracoesAdicionais::TConfiguracoesAdicionais(TConnection& connection, qint
     balanca.baudRate = read("BaudRate");
     if (!Velocidades().contains(balanca.baudRate)) balanca.baudRate = 9600;
     balanca.decimais = qBound(0, read("BalançaDecimais"), 3);
+    intervalo = ReadComputerConfig(computador, QStringLiteral("TERMINAL"), QStringLiteral("Timer"),
+                                   3, &connection);
+    if (intervalo < 1 || intervalo > 12) intervalo = 3;
 
     static const std::pair<int, const char*> types[] = {
         {16, "Balcão"},  {17, "Mesas"},    {18, "Apartamentos"}, {20, "Serviços"},
@@ -104,6 +107,8 @@ void TConfiguracoesAdicionais::Gravar() {
                                              QString::fromUtf8(key)});
             }
         }
+        WriteComputerConfig(m_computador, QStringLiteral("TERMINAL"), QStringLiteral("Timer"),
+                            qBound(1, intervalo, 12), &c);
         for (const TModalidade& m : modalidades) {
             const QVariant ativo = m.oferecida && m.ativo ? QVariant(*m.ativo ? 1 : 0) : QVariant();
             const bool ambiente = m.oferecida && !m.ambienteID.isNull();

@@ -8,8 +8,9 @@
 class TConnection;
 
 // The additional settings of a computer profile: its scale (per-computer settings
-// "CONFIGURAÇÕES" \ "Balança", "BalançaPorta", "BaudRate", "BalançaDecimais") and its own
-// choices for the service types its unit offers (vwComputadoresModalidades). Read for a
+// "CONFIGURAÇÕES" \ "Balança", "BalançaPorta", "BaudRate", "BalançaDecimais"), the import
+// interval of its service and its own choices for the service types its unit offers
+// (vwComputadoresModalidades). Read for a
 // computer of a unit; Gravar writes them all in one transaction.
 class TConfiguracoesAdicionais {
 public:
@@ -35,6 +36,8 @@ public:
     TConfiguracoesAdicionais(TConnection& connection, qint64 computador, qint64 unidade);
 
     TBalanca balanca;
+    // The import interval of the computer's service ("TERMINAL" \ "Timer"), 1 to 12 seconds.
+    int intervalo = 3;
     std::vector<TModalidade> modalidades; // Balcão, Mesas, Apartamentos, Serviços, Cartões,
                                           // Delivery, Encomendas
 

@@ -10,10 +10,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -332,6 +334,19 @@ T_fmDBComputadores_CA::T_fmDBComputadores_CA(qint64 computador, qint64 unidade, 
     connect(ckAtiva, &QCheckBox::toggled, this, follow);
     follow();
 
+    auto* terminal = new QWidget;
+    terminal->setObjectName(QStringLiteral("tsTerminal"));
+    pages->addTab(terminal, QStringLiteral("Terminal"));
+    auto* terminalForm = new QFormLayout(terminal);
+    edIntervalo = new QSpinBox(terminal);
+    edIntervalo->setObjectName(QStringLiteral("edIntervalo"));
+    // The range the service accepts; anything else it reads as 3 seconds.
+    edIntervalo->setRange(1, 12);
+    edIntervalo->setSuffix(QStringLiteral(" segundos"));
+    edIntervalo->setMaximumWidth(130);
+    edIntervalo->setValue(m_cfg->intervalo);
+    terminalForm->addRow(QStringLiteral("&Importar os pedidos a cada:"), edIntervalo);
+
     auto* types = new QWidget;
     types->setObjectName(QStringLiteral("tsModalidades"));
     pages->addTab(types, QStringLiteral("Modalidades"));
@@ -391,6 +406,7 @@ void T_fmDBComputadores_CA::buOKClick() {
     b.modelo = cbModelo->currentIndex();
     b.baudRate = cbBaudRate->currentData().toInt();
     b.decimais = cbDecimais->currentIndex();
+    m_cfg->intervalo = edIntervalo->value();
     for (size_t i = 0; i < linhas.size(); ++i) {
         TConfiguracoesAdicionais::TModalidade& m = m_cfg->modalidades[i];
         const Qt::CheckState s = linhas[i].ckAtivo->checkState();

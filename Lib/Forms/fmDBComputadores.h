@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QSpinBox;
 
 // "Computadores": the computer profiles (vwComputadores), their main printer, unit and
 // sector, and what a cashier computer is. "Perfil deste computador" opens it on the profiles
@@ -51,8 +52,9 @@ private:
     bool m_abrirAdicionais = false;
 };
 
-// "Configuações Adicionais" (the caption is written so): the scale of a computer and its own
-// choices for the service types of its unit, saved in one transaction.
+// "Configuações Adicionais" (the caption is written so): the scale of a computer, the import
+// interval of its service and its own choices for the service types of its unit, saved in
+// one transaction.
 class T_fmDBComputadores_CA : public T_dl {
     Q_OBJECT
 public:
@@ -63,6 +65,7 @@ public:
     QComboBox* cbModelo;
     QComboBox* cbBaudRate;
     QComboBox* cbDecimais;
+    QSpinBox* edIntervalo; // the import interval of the computer's service
     struct TLinha {
         QCheckBox* ckAtivo;
         QComboBox* cbAmbiente;

@@ -48,6 +48,8 @@ TEST_F(ConfiguracoesAdicionaisTest, TheScaleAndTheServiceTypesOfTheUnit) {
         EXPECT_FALSE(c.modalidades[6].oferecida); // Encomendas
         EXPECT_FALSE(c.modalidades[6].ativo.has_value())
             << "what the unit does not offer is not read";
+        EXPECT_EQ(c.intervalo, 3);
+        c.intervalo = 7;
         c.balanca = {true, 3, 2, 4800, 2};
         c.modalidades[1].ativo = false;
         c.modalidades[1].ambienteID = 1;
@@ -65,6 +67,7 @@ TEST_F(ConfiguracoesAdicionaisTest, TheScaleAndTheServiceTypesOfTheUnit) {
         EXPECT_EQ(c.balanca.modelo, 2);
         EXPECT_EQ(c.balanca.baudRate, 4800);
         EXPECT_EQ(c.balanca.decimais, 2);
+        EXPECT_EQ(c.intervalo, 7);
         EXPECT_EQ(c.modalidades[1].ativo, std::optional<bool>(false));
         EXPECT_EQ(c.modalidades[1].ambienteID.toInt(), 1);
         // Read for another unit, the environment of unit 1 is not shown.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -113,6 +114,8 @@ TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditional
             tick(ca.ckAtiva);
             EXPECT_TRUE(ca.cbPorta->isEnabled());
             ca.cbPorta->setCurrentIndex(2);
+            EXPECT_EQ(ca.edIntervalo->value(), 3);
+            ca.edIntervalo->setValue(8);
             ASSERT_EQ(ca.linhas.size(), 7u);
             EXPECT_FALSE(ca.linhas[3].ckAtivo->isEnabled()) << "the unit does not offer it";
             click(ca.buOK);
@@ -128,6 +131,8 @@ TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditional
     EXPECT_EQ(ReadComputerConfig(computer, QStringLiteral("CONFIGURAÇÕES"),
                                  QStringLiteral("BalançaPorta"), 0),
               3);
+    EXPECT_EQ(ReadComputerConfig(computer, QStringLiteral("TERMINAL"), QStringLiteral("Timer"), 0),
+              8);
     EXPECT_EQ(LookupValue(QStringLiteral("vwComputadores"), QStringLiteral("Impressora"),
                           QStringLiteral("ComputadorID = ") + QString::number(computer))
                   .toString(),
