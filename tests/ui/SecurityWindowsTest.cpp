@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -260,4 +261,38 @@ TEST_F(SecurityWindowsTest, AFingerprintIsRegisteredAndDeleted) {
     EXPECT_EQ(boxes,
               QStringList{QStringLiteral("Você realmente deseja excluir as digitais de ADMIN?")});
     EXPECT_EQ(count(*other, fingerprints), 0);
+}
+
+// "&Exportar" writes the tree as indented text and opens it; the administrators' tree has
+// every box ticked and none to click.
+TEST_F(SecurityWindowsTest, TheAdministratorsRightsTreeIsExportedAsText) {
+    QString opened;
+    UserInterface::SetOpenHandler([&](const QString& path) {
+        opened = path;
+        return true;
+    });
+    window = createWindow();
+    openSecurity([&](T_fmDLSeguranca& d) {
+        d.cbGrupos->setCurrentIndex(d.cbGrupos->findText(QStringLiteral("ADMINISTRADORES")));
+        next<T_fmDLSegurancaRegrasOpcoes>([](T_fmDLSegurancaRegrasOpcoes& t) {
+            const QList<QTreeWidgetItem*> found = t.tvOpcoes->findItems(
+                QStringLiteral("Configurações"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(found.isEmpty());
+            EXPECT_EQ(found.first()->checkState(0), Qt::Checked);
+            EXPECT_FALSE(found.first()->flags() & Qt::ItemIsUserCheckable);
+            click(t.buExportar);
+            click(t.buCancelar);
+        });
+        click(d.buResponsabilidades);
+        click(d.buCancelar);
+    });
+    UserInterface::SetOpenHandler({});
+    ASSERT_FALSE(opened.isEmpty());
+    QFile file(opened);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QFile::remove(opened);
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\tArquivo\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\t\tConfigurações\n")));
 }
