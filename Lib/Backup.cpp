@@ -238,6 +238,47 @@ TBackupSchedule ReadBackupSchedule(TConnection* connection) {
         ReadComputerConfig(0, kSection, QStringLiteral("Agendamento"), QString(), connection));
 }
 
+TBackupScheduleFields TBackupScheduleFields::FromText(const QString& text) {
+    TBackupScheduleFields f;
+    f.active = GetParam(text, QStringLiteral("Ativo")).trimmed() != QLatin1String("0");
+    QString keep = GetParam(text, QStringLiteral("Remover")).trimmed();
+    if (keep.endsWith(QLatin1Char('D'), Qt::CaseInsensitive)) keep.chop(1);
+    bool number = false;
+    const int days = keep.trimmed().toInt(&number);
+    f.days = number && days >= 0 ? days : DefaultDays;
+    QString folder = GetParam(text, QStringLiteral("Pastas")).trimmed();
+    if (folder.size() >= 2 && folder.startsWith(QLatin1Char('"')) &&
+        folder.endsWith(QLatin1Char('"')))
+        folder = folder.mid(1, folder.size() - 2);
+    f.folder = folder.isEmpty() ? DefaultFolder : folder;
+    return f;
+}
+
+QString TBackupScheduleFields::UsedFolder(const QString& folder) {
+    QString path = folder.trimmed();
+    if (path.compare(DefaultFolder, Qt::CaseInsensitive) == 0) path.clear();
+    return path.remove(QLatin1Char('"')).remove(QLatin1Char(';')).trimmed();
+}
+
+QString TBackupScheduleFields::Text() const {
+    const QString path = UsedFolder(folder);
+    return QStringList{QStringLiteral("Ativo=") + (active ? QLatin1Char('1') : QLatin1Char('0')),
+                       QStringLiteral("Periodo=1D"),
+                       QStringLiteral("Remover=") + QString::number(qMax(0, days)) +
+                           QLatin1Char('D'),
+                       QStringLiteral("Pastas=\"") + path + QLatin1Char('"')}
+        .join(QLatin1Char(';'));
+}
+
+TBackupScheduleFields ReadBackupScheduleFields() {
+    return TBackupScheduleFields::FromText(
+        ReadComputerConfig(0, kSection, QStringLiteral("Agendamento"), QString()));
+}
+
+void WriteBackupSchedule(const TBackupScheduleFields& fields) {
+    WriteComputerConfig(0, kSection, QStringLiteral("Agendamento"), fields.Text());
+}
+
 QString LastBackupKey(const QString& folder) {
     const QString key = QStringLiteral("Último") + folder;
     // The stored key is "\" + section + "\" + key.

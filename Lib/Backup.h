@@ -38,6 +38,26 @@ struct TBackupSchedule {
 };
 TBackupSchedule ReadBackupSchedule(TConnection* connection = nullptr);
 
+// The schedule as the backup dialog shows and writes it: the days 12 when the text has none
+// (or not a number), the folder "(Default)" when it names none. Its text is
+// "Ativo=1;Periodo=1D;Remover=12D;Pastas=\"folder\"", the folder without double quotes or
+// ";" (which would end it), "(Default)" written as an empty folder.
+struct TBackupScheduleFields {
+    static constexpr int DefaultDays = 12;
+    static inline const QString DefaultFolder = QStringLiteral("(Default)");
+
+    bool active = true;
+    int days = DefaultDays;
+    QString folder = DefaultFolder;
+
+    static TBackupScheduleFields FromText(const QString& text);
+    // The folder as a backup uses it: trimmed, without double quotes or ";", "(Default)" empty.
+    static QString UsedFolder(const QString& folder);
+    QString Text() const;
+};
+TBackupScheduleFields ReadBackupScheduleFields();
+void WriteBackupSchedule(const TBackupScheduleFields& fields);
+
 // The setting that holds the day of the last automatic backup into a folder ("Último" +
 // the folder as used), shortened from its start when the folder is too long for a key.
 QString LastBackupKey(const QString& folder);

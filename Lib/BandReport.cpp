@@ -24,10 +24,6 @@ QFont reportFont(int points, bool bold = false, bool italic = false) {
     return f;
 }
 
-QString recordsText(int count) {
-    return PluralText(QStringLiteral("%c registro*s"), count);
-}
-
 } // namespace
 
 TBandReport::TBandReport(TTable& data) : m_data(data) {}
@@ -264,13 +260,13 @@ void TBandReport::drawBand(QPainter& p, const TPlaced& b, int page) {
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(0, b.y, m_width, b.y);
         p.setFont(reportFont(8, true));
-        totalsRow(recordsText(b.count));
+        totalsRow(PluralText(Contagem, b.count));
         break;
     case TBand::Summary:
         p.setPen(QPen(Qt::black, std::max(1, m_line / 10)));
         p.drawLine(0, b.y + 1, m_width, b.y + 1);
         p.setFont(reportFont(8, true));
-        totalsRow(QStringLiteral("Total: ") + recordsText(b.count));
+        totalsRow(QStringLiteral("Total: ") + PluralText(Contagem, b.count));
         break;
     }
     Q_UNUSED(page);

@@ -49,6 +49,8 @@ public:
     QString CampoDoGrupo;
     std::function<QString(const TTable&)> TituloDoGrupo;
     bool AlternateColor = true;
+    // How the group footers and the summary count the records (a text for PluralText).
+    QString Contagem = QStringLiteral("%c registro*s");
     // The text of the page footer (default: "Página n" and "." on the last page, ">" on
     // the others).
     std::function<QString(int page, bool last)> TextoDaPagina;

@@ -25,11 +25,12 @@ TMainWindowMessages::TMainWindowMessages(QObject* window, TLocalWindows& windows
     msMensagens.SetInterval(1000);
     msMensagens.OnNewLine = [this](TMainMessenger*, const QString& origin, const QString& time,
                                    const QString& line) { NewLine(origin, time, line); };
-    msMensagens.OnNewMemo = [](TMainMessenger*, const QString& origin, const QString& time,
-                               const QStringList& lines) {
+    msMensagens.OnNewMemo = [this](TMainMessenger*, const QString& origin, const QString& time,
+                                   const QStringList& lines) {
         UserInterface::Log(
             QStringLiteral("Memorando de %1 (%2): %3")
                 .arg(logText(origin), logText(time), logText(lines.join(QStringLiteral(" / ")))));
+        if (OnMemo) OnMemo(origin, time, lines);
     };
     msMensagens.OnError = [](TMainMessenger*, const QString& message) {
         UserInterface::Log(QStringLiteral("Mensagens entre estações: ") + message);

@@ -42,6 +42,10 @@ public:
     // A line of the messenger: a station broadcast goes to the local windows.
     void NewLine(const QString& origin, const QString& time, const QString& line);
 
+    // Shows a memo another station sent (the network message); without it the memo is only
+    // logged.
+    std::function<void(const QString& origin, const QString& time, const QStringList& lines)>
+        OnMemo;
     // What "yes" to the unread-messages question opens.
     std::function<void()> OpenMailbox;
     // Receives every record after the main window's handling.

@@ -659,6 +659,26 @@ void ChangePassword(const QString& userName, const QString& password) {
     }
 }
 
+QString UserNameOfNumber(const QString& typed) {
+    bool number = false;
+    const qint64 id = typed.trimmed().toLongLong(&number);
+    if (!number || id < 1 || id > 2147483647) return typed;
+    const QString name = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("UsuarioNome"),
+                                     QStringLiteral("UsuarioID = ") + QString::number(id))
+                             .toString();
+    return name.isEmpty() ? typed : name;
+}
+
+bool IsAdministrator(const QString& userName) {
+    const QString active = QStringLiteral("(U.UsuarioNome = ") + QuoteText(userName) +
+                           QStringLiteral(") AND (U.Ativo = ") + BoolLiteral(true) +
+                           QStringLiteral(")");
+    if (isAdminName(userName)) return RecordExists(QStringLiteral("vwUsuarios U"), active);
+    return RecordExists(
+        QStringLiteral("vwUsuarios U JOIN vwUsuariosRegras R ON U.UsuarioID = R.UsuarioID"),
+        active + QStringLiteral(" AND (R.RegraID = 1) AND ") + live(QStringLiteral("R.Status")));
+}
+
 bool IsUserIdNumeric() {
     SchemaAnswers& answers = schemaAnswers();
     if (answers.userIdNumeric < 0) {
@@ -798,7 +818,7 @@ QList<TAdditionalMenuOption> AdditionalMenuOptions(const QString& menuItem) {
 // ---- Audit -------------------------------------------------------------------------------------
 
 void WriteAudit(const QString& place, const QString& procedure, const QString& message,
-                const QString& userName, const QString& reason) {
+                const QString& userName, const QString& reason, TConnection* connection) {
     SchemaAnswers& answers = schemaAnswers();
     if (answers.auditIdentity < 0)
         answers.auditIdentity = IsAutoIncrement(QStringLiteral("vwAuditorias")) ? 1 : 0;
@@ -807,9 +827,9 @@ void WriteAudit(const QString& place, const QString& procedure, const QString& m
     if (numbered)
         values << NextSequence(QStringLiteral("Auditorias"), QStringLiteral("AuditoriaID"),
                                FirstNumber(), LastNumber());
-    const qint64 connection = SessionInfo().ConnectionID;
-    values << auditUser(userName) << (connection > 0 ? QVariant(connection) : QVariant())
-           << text(place) << text(procedure) << text(message) << text(reason);
+    const qint64 session = SessionInfo().ConnectionID;
+    values << auditUser(userName) << (session > 0 ? QVariant(session) : QVariant()) << text(place)
+           << text(procedure) << text(message) << text(reason);
     const QString statement =
         QStringLiteral("INSERT INTO vwAuditorias (") +
         (numbered ? QStringLiteral("AuditoriaID, ") : QString()) +
@@ -819,5 +839,8 @@ void WriteAudit(const QString& place, const QString& procedure, const QString& m
         (numbered ? QStringLiteral(":AuditoriaID, ") : QString()) + NowExpr() +
         QStringLiteral(", ") + NowExpr() +
         QStringLiteral(", 0, :UsuarioID, :ConexaoID, :Local2, :Procedimento2, :Mensagem, :Motivo)");
-    ExecuteWithParams(statement, values);
+    if (connection)
+        ExecuteWithParams(*connection, statement, values);
+    else
+        ExecuteWithParams(statement, values);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class TConnection;
+
 // Users, logon, rights and audit. Users are rows of vwUsuarios, their roles rows of
 // vwRegras (role 1 is the administrators'), memberships rows of vwUsuariosRegras and the
 // rights of a role rows of vwRegrasDireitos. A membership or a grant is live while bit 1
@@ -104,6 +106,14 @@ bool CreateFirstAdministrator(const QString& password);
 // user's row changes, or it raises "o usuário ... não foi encontrado."; the change is audited.
 void ChangePassword(const QString& userName, const QString& password);
 
+// What a user field holds once it is left: a user's number (as typed) becomes the user's
+// name; any other text, or a number of no user, stays as it is.
+QString UserNameOfNumber(const QString& typed);
+
+// Whether the user is, as the database says now, an active user named ADMIN or an active
+// member of the administrators' role.
+bool IsAdministrator(const QString& userName);
+
 // Whether UsuarioID is a numeric column (asked once per database).
 bool IsUserIdNumeric();
 
@@ -138,5 +148,7 @@ QList<TAdditionalMenuOption> AdditionalMenuOptions(const QString& menuItem);
 
 // Writes one audit row. The user is the current one when userName is empty or the current
 // user's name; a name that is not a user is stored as NULL.
+// On another connection than the session's when one is given.
 void WriteAudit(const QString& place, const QString& procedure, const QString& message,
-                const QString& userName = QString(), const QString& reason = QString());
+                const QString& userName = QString(), const QString& reason = QString(),
+                TConnection* connection = nullptr);

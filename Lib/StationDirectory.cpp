@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <algorithm>
 
 namespace {
 const QString kSection = QStringLiteral("MENSAGENS");
@@ -39,6 +40,23 @@ TStationDirectory::TStationDirectory(TConnection* connection) : m_connection(con
 
 TConnection& TStationDirectory::connection() const {
     return m_connection ? *m_connection : Session();
+}
+
+QStringList SiteComputerNames(TConnection* connection) {
+    TOneOffQuery d(connection ? *connection : Session(),
+                   QStringLiteral("SELECT DISTINCT ComputadorNomeSO\n"
+                                  "FROM vwComputadores\n"
+                                  "WHERE ComputadorID > 0"));
+    QStringList names;
+    if (!d.empty())
+        for (d->first(); !d->eof(); d->next()) {
+            const QString name = d->field(0).asString().trimmed();
+            if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
+        }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
 }
 
 void TStationDirectory::load() {

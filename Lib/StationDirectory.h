@@ -3,8 +3,13 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TConnection;
+
+// The OS computer names of the site's registered computers (those a station message can be
+// addressed to), sorted without regard to case, each once.
+QStringList SiteComputerNames(TConnection* connection = nullptr);
 
 // Where a station is reached: a host (an address, or a name for the host's resolver) and
 // the UDP port of a box.

@@ -591,3 +591,12 @@ bool TTextPrinter::deliverOnce(const QByteArray& document, const QString& title,
     }
     return false;
 }
+
+QString CentredText(const QString& text, int width, QChar fill) {
+    const qsizetype room = qMax<qsizetype>(width - text.size(), 0);
+    return QString(room / 2, fill) + text + QString(room - room / 2, fill);
+}
+
+QString FilledText(const QString& text, int width, QChar fill) {
+    return text + QString(qMax<qsizetype>(width - text.size(), 0), fill);
+}

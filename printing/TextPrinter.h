@@ -185,3 +185,8 @@ QString DefaultPrinterParams();
 // ADocumentTitle. Raises ERAWPrintErrorPrinterName when the queue is not available and
 // ERAWPrintError when the job is not accepted.
 void RawPrint(const QString& APrinterName, const QString& ADocumentTitle, const QByteArray& AText);
+
+// A line of a document laid out in a width: the text centred (the extra fill on the right),
+// or followed by the fill up to the width. A text as wide as the width or wider stays whole.
+QString CentredText(const QString& text, int width, QChar fill = QLatin1Char(' '));
+QString FilledText(const QString& text, int width, QChar fill = QLatin1Char(' '));

@@ -11,18 +11,9 @@ const QString ParaViagem = QStringLiteral("Pedido para viagem");
 const QString Rodape = QStringLiteral("=== Quirel ");
 constexpr qint16 Sem = 8; // item status: leave the product out of the dish
 
-QString centred(const QString& text, int width, QChar fill) {
-    const qsizetype room = qMax<qsizetype>(width - text.size(), 0);
-    return QString(room / 2, fill) + text + QString(room - room / 2, fill);
-}
-
-QString filled(const QString& text, int width, QChar fill) {
-    return text + QString(qMax<qsizetype>(width - text.size(), 0), fill);
-}
-
 // left at the left margin and right ending at the right margin.
 QString aligned(const QString& left, const QString& right, int width) {
-    return filled(left, int(width - right.size()), QLatin1Char(' ')) + right;
+    return FilledText(left, int(width - right.size()), QLatin1Char(' ')) + right;
 }
 
 QString quantidade(double qde, const QString& un) {
@@ -44,11 +35,11 @@ public:
         if (primeira.Natureza != 0)
             p.NewLine(QString(p.ColumnsScaled(), QLatin1Char('-')));
         else
-            p.NewLine(centred(QStringLiteral("> PEDIDO CANCELADO <"), p.ColumnsScaled(),
+            p.NewLine(CentredText(QStringLiteral("> PEDIDO CANCELADO <"), p.ColumnsScaled(),
                               QLatin1Char('*')));
         if (reimpressao)
             p.NewLine(
-                centred(QStringLiteral(" REIMPRESSÃO "), p.ColumnsScaled(), QLatin1Char('*')));
+                CentredText(QStringLiteral(" REIMPRESSÃO "), p.ColumnsScaled(), QLatin1Char('*')));
         p.NewLine(aligned(
             DescricaoDoAtendimento(primeira.Tipo, primeira.Atendimento, primeira.LancamentoID)
                 .toUpper(),
@@ -93,7 +84,7 @@ public:
         if (e.Natureza == 0 || (e.Fator == 0 && indent == 0)) {
             p.Expand(esDouble);
             p.Bold(true);
-            p.NewLine(centred(QStringLiteral(" CANCELADO "), p.ColumnsScaled(), QLatin1Char('*')));
+            p.NewLine(CentredText(QStringLiteral(" CANCELADO "), p.ColumnsScaled(), QLatin1Char('*')));
         }
         p.Expand(esNone);
         p.Bold(false);
@@ -103,7 +94,7 @@ public:
         const QString memo = t.Memorando.trimmed();
         const qsizetype viagem = memo.indexOf(ParaViagem);
         if (viagem >= 0) {
-            p.NewLine(filled(QStringLiteral("**************** ") + memo.mid(viagem, 19) +
+            p.NewLine(FilledText(QStringLiteral("**************** ") + memo.mid(viagem, 19) +
                                  QLatin1Char(' '),
                              p.ColumnsScaled(), QLatin1Char('*')));
             p.NewLine(QString(p.ColumnsScaled(), QLatin1Char('-')));
@@ -114,7 +105,7 @@ public:
             const qint32 pacote = t.Entradas.back().PacoteID;
             p.NewLine(pacote > 0 ? GetPAFInfoPacote(qint16(pacote)).PacoteNome : QString());
         }
-        p.NewLine(filled(Rodape, p.ColumnsScaled(), QLatin1Char('=')));
+        p.NewLine(FilledText(Rodape, p.ColumnsScaled(), QLatin1Char('=')));
     }
 
 private:

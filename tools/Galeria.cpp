@@ -11,11 +11,16 @@
 #include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDBComputadores.h"
 #include "Lib/Forms/fmDB_Regras.h"
+#include "Lib/Forms/fmDLAuditoria.h"
+#include "Lib/Forms/fmDLBackup.h"
 #include "Lib/Forms/fmDLConfigImpressora.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
 #include "Lib/Forms/fmDLLookup.h"
+#include "Lib/Forms/fmDLMensagemNET.h"
 #include "Lib/Forms/fmDLMensagens.h"
+#include "Lib/Forms/fmDLNovaSenha.h"
 #include "Lib/Forms/fmDLPropriedades.h"
+#include "Lib/Forms/fmDLSQL.h"
 #include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmPreview.h"
@@ -25,6 +30,8 @@
 #include "Lib/Forms/fmSplash.h"
 #include "Lib/MenuPrincipal.h"
 #include "Lib/Seguranca.h"
+#include "platform/Clock.h"
+#include "service/Forms/fmDLFichas.h"
 #include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/LinhasRecusadas.h"
@@ -463,6 +470,94 @@ void newMessage(const Capture& capture) {
         capture);
 }
 
+// The SQL console with the result of a query over the demo's products.
+void sqlConsole(const Capture& capture) {
+    T_fmDLSQL console;
+    console.meSQL->setPlainText(
+        QStringLiteral("SELECT P.ProdutoID, P.ProdutoNome, V.Preco\nFROM vwProdutos P\n"
+                       "  JOIN vwProdutosPrecosDeVenda V ON V.ProdutoID = P.ProdutoID\n"
+                       "WHERE V.PrecoID = 1\nORDER BY P.ProdutoNome"));
+    console.buOKClick();
+    modal([&] { console.exec(); }, capture);
+}
+
+void passwordChange(const Capture& capture) {
+    T_fmDLNovaSenha dialog;
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                dialog.edSenhaAtual->setText(QStringLiteral("abc123"));
+                dialog.edSenhaAtual->setFocus();
+            });
+            dialog.exec();
+        },
+        capture);
+}
+
+void networkMessage(const Capture& capture) {
+    T_fmDLMensagemNET dialog;
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                dialog.cbComputador->setCurrentIndex(0);
+                dialog.meMensagem->setPlainText(
+                    QStringLiteral("O SISTEMA SERÁ ATUALIZADO ÀS 15H.\nSALVEM O QUE ESTÃO "
+                                   "FAZENDO."));
+            });
+            dialog.exec();
+        },
+        capture);
+}
+
+// The audit trail of the day, as the security reports show it.
+void sampleAudits() {
+    if (RecordExists(QStringLiteral("vwAuditorias"), QStringLiteral("Local2 = 'Vendas'"))) return;
+    WriteAudit(QStringLiteral("Produtos"), QStringLiteral("Alteração"),
+               QStringLiteral("Preço do X-BÚRGUER de 22,90 para 24,90"));
+    WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Cancelamento"),
+               QStringLiteral("Mesa 12: pedido 3 cancelado"), QString(),
+               QStringLiteral("O cliente desistiu"));
+    WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Reabertura"),
+               QStringLiteral("Mesa 7: venda 10021 reaberta"));
+}
+
+// A security report's filter, or the report it previews.
+template <class Dialog> void securityReport(const Capture& capture, bool preview) {
+    sampleAudits();
+    Dialog dialog;
+    if (!preview) return modal([&] { dialog.exec(); }, capture);
+    dialog.OnReport = [&](auto& report) { modal([&] { report.Preview(); }, capture); };
+    dialog.buOKClick();
+}
+
+// A visit sheet being filled in, its printer one of the station's.
+void visitSheet(const Capture& capture) {
+    T_fmDLFichas sheet;
+    modal(
+        [&] {
+            QTimer::singleShot(0, [&] {
+                const auto set = [&](const char* field, const QVariant& value) {
+                    sheet.tbParametros.dataFieldByName(QString::fromUtf8(field)).setValue(value);
+                };
+                const TDateTime today(Clock::Now().datePart());
+                set("Impressora",
+                    LookupValue(QStringLiteral("vwImpressoras"), QStringLiteral("Configuracao"),
+                                QStringLiteral("ImpressoraID = 1")));
+                set("Empresa", QStringLiteral("BAR DO PORTO"));
+                set("Requisição", QStringLiteral("TERMINAL DA MESA 4 NÃO LIGA"));
+                set("Técnico", QStringLiteral("CARLOS"));
+                set("Início", QVariant::fromValue(TDateTime(today.value + 8.25 / 24)));
+                set("Término", QVariant::fromValue(TDateTime(10.5 / 24)));
+                set("Solução", QStringLiteral("FONTE DO TERMINAL TROCADA.\nTESTADO COM O GARÇOM."));
+                set("Supervisor", QStringLiteral("MARTA"));
+                sheet.edImpressora->setCursorPosition(0);
+                sheet.edEmpresa->setFocus();
+            });
+            sheet.exec();
+        },
+        capture);
+}
+
 std::vector<TGalleryWindow> windows() {
     return {
         {QStringLiteral("servico-em-execucao"), QStringLiteral("Janela do serviço, em execução"),
@@ -609,6 +704,38 @@ std::vector<TGalleryWindow> windows() {
              T_fmConexoesAtivas sessions;
              shown(&sessions, c);
          }},
+        {QStringLiteral("sql"), QStringLiteral("Console SQL, com o resultado de uma consulta"),
+         [](TServicoPedidos&, const Capture& c) { sqlConsole(c); }},
+        {QStringLiteral("nova-senha"), QStringLiteral("Troca de senha"),
+         [](TServicoPedidos&, const Capture& c) { passwordChange(c); }},
+        {QStringLiteral("backups"), QStringLiteral("Agendamento dos backups"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmDLBackup dialog;
+             modal([&] { dialog.exec(); }, c);
+         }},
+        {QStringLiteral("mensagem-via-rede"), QStringLiteral("Mensagem via rede, escrevendo"),
+         [](TServicoPedidos&, const Capture& c) { networkMessage(c); }},
+        {QStringLiteral("mensagem-via-rede-recebida"),
+         QStringLiteral("Mensagem via rede, recebida de outro computador"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmMensagemRecebida message(
+                 QStringLiteral("CAIXA02"), QStringLiteral("14:32:05"),
+                 {QStringLiteral("A mesa 12 pediu para juntar com a 13."),
+                  QStringLiteral("Pode preparar a conta das duas juntas.")});
+             shown(&message, c);
+         }},
+        {QStringLiteral("auditoria"), QStringLiteral("Relatório de auditoria, os critérios"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLAuditoria>(c, false); }},
+        {QStringLiteral("auditoria-relatorio"),
+         QStringLiteral("Relatório de auditoria, visualizando"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLAuditoria>(c, true); }},
+        {QStringLiteral("conexoes"), QStringLiteral("Relatório de conexões, os critérios"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLConexoes>(c, false); }},
+        {QStringLiteral("conexoes-relatorio"),
+         QStringLiteral("Relatório de conexões, visualizando"),
+         [](TServicoPedidos&, const Capture& c) { securityReport<T_fmDLConexoes>(c, true); }},
+        {QStringLiteral("ficha-de-visita"), QStringLiteral("Ficha de visita, preenchendo"),
+         [](TServicoPedidos&, const Capture& c) { visitSheet(c); }},
         {QStringLiteral("periodo"), QStringLiteral("Parâmetros de um período"),
          [](TServicoPedidos&, const Capture& c) {
              T_dtPeriodo dialog;

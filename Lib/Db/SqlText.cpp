@@ -474,6 +474,11 @@ QString Rewriter::run() {
                 Scope& scope = m_scopes.back();
                 if (scope.top && scope.top->afterCompound)
                     scope.top->beforeOrderBy = m_lastSignificant;
+            } else if (is(i, QLatin1StringView("TRAN")) && m_lastSignificant &&
+                       (is(*m_lastSignificant, QLatin1StringView("BEGIN")) ||
+                        is(*m_lastSignificant, QLatin1StringView("COMMIT")) ||
+                        is(*m_lastSignificant, QLatin1StringView("ROLLBACK")))) {
+                replace(i, QStringLiteral("TRANSACTION")); // SQLite knows the long word only
             } else if (call && is(i, QLatin1StringView("ISNULL"))) {
                 replace(i, QStringLiteral("IFNULL"));
             } else if (call && is(i, QLatin1StringView("SCOPE_IDENTITY"))) {

@@ -281,13 +281,8 @@ void T_dlLogin::showEvent(QShowEvent* event) {
 
 // A user's number becomes the user's name.
 void T_dlLogin::edUsuarioExit() {
-    bool number = false;
-    const qint64 id = edUsuario->text().trimmed().toLongLong(&number);
-    if (!number || id < 1 || id > 2147483647) return;
-    const QString name = LookupValue(QStringLiteral("vwUsuarios"), QStringLiteral("UsuarioNome"),
-                                     QStringLiteral("UsuarioID = ") + QString::number(id))
-                             .toString();
-    if (!name.isEmpty()) edUsuario->setText(name);
+    const QString name = UserNameOfNumber(edUsuario->text());
+    if (name != edUsuario->text()) edUsuario->setText(name);
 }
 
 QChar T_dlLogin::PasswordCharacter() const {

@@ -553,8 +553,8 @@ bool T_fm::translateTyping(QWidget* w, QKeyEvent* e) {
         const QString separator = separatorFor(w);
         if (!separator.isEmpty()) typed = separator;
     } else {
+        if (w->property(TypedAsIs).toBool()) return false;
         auto* edit = qobject_cast<QLineEdit*>(w);
-        if (edit && edit->property(TypedAsIs).toBool()) return false;
         const bool exempt = edit && (edit->objectName().compare(QLatin1String("edUsuario"),
                                                                 Qt::CaseInsensitive) == 0 ||
                                      edit->echoMode() != QLineEdit::Normal);

@@ -211,8 +211,8 @@ void EnableWindows(QList<QPointer<QWidget>>& windows);
 // it), centred on the screen and kept above the screen's bottom.
 void PlaceBelow(QWidget* window, QWidget* reference);
 
-// The property that exempts a line edit from the text-entry rules (upper case, no
-// accents): what is typed there stands as typed, as a file's name must.
+// The property that exempts a control from the text-entry rules (upper case, no accents):
+// what is typed there stands as typed, as a file's name or a statement must.
 inline constexpr char TypedAsIs[] = "typedAsIs";
 
 // Brings the control into view (its tab pages, its scroll areas), focuses it and, with a

@@ -7,9 +7,14 @@
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
 #include "Lib/Forms/fmDBComputadores.h"
+#include "Lib/Forms/fmDLAuditoria.h"
+#include "Lib/Forms/fmDLBackup.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
+#include "Lib/Forms/fmDLMensagemNET.h"
 #include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLMensagens.h"
+#include "Lib/Forms/fmDLNovaSenha.h"
+#include "Lib/Forms/fmDLSQL.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
@@ -134,6 +139,20 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
         QPointer<T_fmConexoesAtivas> sessions;
         CreateChildForm(sessions);
     });
+    const auto modal = [this](const QString& name, std::function<QDialog*(QWidget*)> create) {
+        SetMenuCommand(name, [this, create] { ShowFormModal([&] { return create(this); }); });
+    };
+    modal(MenuNames::SegNovaSenha, [](QWidget* owner) { return new T_fmDLNovaSenha(owner); });
+    modal(MenuNames::Backups, [](QWidget* owner) { return new T_fmDLBackup(owner); });
+    modal(QStringLiteral("meArqProSQL"), [](QWidget* owner) { return new T_fmDLSQL(owner); });
+    modal(QStringLiteral("meArqSegAuditoria"),
+          [](QWidget* owner) { return new T_fmDLAuditoria(owner); });
+    modal(QStringLiteral("meArqSegConexoes"),
+          [](QWidget* owner) { return new T_fmDLConexoes(owner); });
+    // A memo another station sent shows in a window of its own.
+    m_messages.OnMemo = [](const QString& origin, const QString& time, const QStringList& lines) {
+        T_fmMensagemRecebida::Show(origin, time, lines);
+    };
 }
 
 T_fmPR::~T_fmPR() {

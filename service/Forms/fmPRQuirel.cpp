@@ -8,6 +8,7 @@
 #include "Lib/MenuPrincipal.h"
 #include "platform/UserInterface.h"
 #include "service/Forms/ImagensTerminal.h"
+#include "service/Forms/fmDLFichas.h"
 #include "service/Forms/fmDLLinhasRecusadas.h"
 #include "service/LinhasRecusadas.h"
 
@@ -67,6 +68,9 @@ T_fmPRQuirel::T_fmPRQuirel(TServicoPedidos& servico, const QString& addOnFolder,
     command(meArqLinhasRecusadas, [this] { AbrirLinhasRecusadas(); });
     pmOpcoes->insertAction(meSobre, meArqLinhasRecusadas);
     pmOpcoes->insertSeparator(meSobre);
+    // The visit sheet prints on the character printers of this program's layer.
+    SetMenuCommand(QStringLiteral("meArqProcFichas"),
+                   [this] { ShowFormModal([this] { return new T_fmDLFichas(this); }); });
     FormCreate();
     // "Enviar" has no job in this program yet.
     meArqEnviar->setEnabled(false);
