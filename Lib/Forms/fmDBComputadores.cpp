@@ -21,14 +21,6 @@
 
 namespace {
 
-template <class Control>
-Control* bound(TDataSource* source, const QString& field, const QString& name) {
-    auto* c = new Control;
-    c->setObjectName(name);
-    c->bind(source, field);
-    return c;
-}
-
 TDBLookupComboBox* lookup(TDataSource* source, const QString& field, const QString& list,
                           const QString& key, const QString& shown, const QString& helper,
                           const QString& name) {
@@ -88,13 +80,14 @@ T_fmDBComputadores::T_fmDBComputadores(QWidget* parent)
         grid->addWidget(label, row, column, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(control, row, column + 1, 1, span);
     };
-    edCodigo = bound<TDBEdit>(dsDados, QStringLiteral("ComputadorID"), QStringLiteral("edCodigo"));
-    edDescricao =
-        bound<TDBEdit>(dsDados, QStringLiteral("ComputadorNome"), QStringLiteral("edDescricao"));
-    edComputador =
-        bound<TDBEdit>(dsDados, QStringLiteral("ComputadorNomeSO"), QStringLiteral("edComputador"));
-    edImpressora =
-        bound<TDBEdit>(dsDados, QStringLiteral("Impressora"), QStringLiteral("edImpressora"));
+    edCodigo =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("ComputadorID"), QStringLiteral("edCodigo"));
+    edDescricao = BoundControl<TDBEdit>(dsDados, QStringLiteral("ComputadorNome"),
+                                        QStringLiteral("edDescricao"));
+    edComputador = BoundControl<TDBEdit>(dsDados, QStringLiteral("ComputadorNomeSO"),
+                                         QStringLiteral("edComputador"));
+    edImpressora = BoundControl<TDBEdit>(dsDados, QStringLiteral("Impressora"),
+                                         QStringLiteral("edImpressora"));
     edImpressora->setProperty(TypedAsIs, true);
     cbUnidade = lookup(dsDados, QStringLiteral("UnidadeID"), QStringLiteral("Unidades"),
                        QStringLiteral("UnidadeID"), QStringLiteral("UnidadeNome"),
@@ -122,9 +115,10 @@ T_fmDBComputadores::T_fmDBComputadores(QWidget* parent)
     for (int n = 1; n <= 9; ++n)
         ports << QStringLiteral("COM%1").arg(n);
     cbECFPorta = choices(dsDados, QStringLiteral("ECFPorta"), QStringLiteral("cbECFPorta"), ports);
-    edTurnos = bound<TDBEdit>(dsDados, QStringLiteral("Turnos"), QStringLiteral("edTurnos"));
+    edTurnos = BoundControl<TDBEdit>(dsDados, QStringLiteral("Turnos"), QStringLiteral("edTurnos"));
     edTurnos->setPlaceholderText(QStringLiteral("(Ilimitado)"));
-    edGrupo = bound<TDBEdit>(dsDados, QStringLiteral("CaixaGrupo"), QStringLiteral("edGrupo"));
+    edGrupo =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("CaixaGrupo"), QStringLiteral("edGrupo"));
     ckAtivo = new TDBCheckBox(QStringLiteral("Ativo"));
     ckAtivo->setObjectName(QStringLiteral("ckAtivo"));
     ckAtivo->bind(dsDados, QStringLiteral("Ativo"));
