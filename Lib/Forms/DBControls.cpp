@@ -149,7 +149,10 @@ void TDBEdit::refresh() {
     setAlignment(active && f->isNumeric() ? Qt::AlignRight | Qt::AlignVCenter
                                           : Qt::AlignLeft | Qt::AlignVCenter);
     setText(!active ? QString() : (hasFocus() || !mask.isEmpty()) ? f->text() : f->displayText());
-    if (hasFocus()) selectAll(); // typing replaces the value (and fills a mask from its start)
+    if (hasFocus())
+        selectAll(); // typing replaces the value (and fills a mask from its start)
+    else
+        setCursorPosition(0); // a value longer than the box shows its beginning
     setReadOnly(!canEdit());
     setModified(false);
     m_modified = false;

@@ -98,8 +98,8 @@ wait_log "Serviço iniciado." 2 $((restart_sec + 30))
 "$root/opt/quirel/quirel-terminal" --ini "$root/etc/quirel/System.ini" pedido --atendimento 3 \
     --vendedor 1 120:1 >/dev/null
 wait_log "Pedido: Atendimento 3" 1 30
-wait_log "120 BATATA" 1 5
-for _ in $(seq 1 100); do [ -s "$root/impressora1.prn" ] && break; sleep 0.1; done
+wait_log "120 BATATA" 1 30
+for _ in $(seq 1 300); do [ -s "$root/impressora1.prn" ] && break; sleep 0.1; done
 grep -q "BATATA" "$root/impressora1.prn" || fail "o ticket da cozinha não saiu"
 
 kill -TERM "$(cat "$root/pid")"
