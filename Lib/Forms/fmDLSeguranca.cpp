@@ -10,6 +10,7 @@
 #include "platform/UserInterface.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -19,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +56,50 @@ QStringList selected(const QListWidget* list) {
         n << item->text();
     return n;
 }
+
+// A member list: its items are dragged onto the other list of its page, and it takes a
+// drop only from that list, and only while that list has items.
+class TListaDeMembros : public QListWidget {
+public:
+    static constexpr char Formato[] = "application/x-quirel-membros";
+
+    explicit TListaDeMembros(QWidget* parent) : QListWidget(parent) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::CopyAction);
+    }
+    QListWidget* partner = nullptr;
+    std::function<void()> onDrop;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        QMimeData* data = QListWidget::mimeData(items);
+        data->setData(QString::fromLatin1(Formato), objectName().toUtf8());
+        return data;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override { accept(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { accept(e); }
+    void dropEvent(QDropEvent* e) override {
+        if (!fromPartner(e->mimeData())) return e->ignore();
+        // The lists are filled again from what changed: nothing is moved by the drag itself.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        if (onDrop) QTimer::singleShot(0, this, onDrop);
+    }
+
+private:
+    bool fromPartner(const QMimeData* data) const {
+        return partner && partner->count() > 0 && data &&
+               data->data(QString::fromLatin1(Formato)) == partner->objectName().toUtf8();
+    }
+    void accept(QDragMoveEvent* e) {
+        if (fromPartner(e->mimeData()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+};
 
 } // namespace
 
@@ -124,6 +171,15 @@ T_fmDLSeguranca::T_fmDLSeguranca(QWidget* parent)
             RunShown([this] { Mover(false); });
             atualizar();
         });
+    // A drop on a list moves the selected items of the other one there.
+    for (QListWidget* l :
+         {lbUsuariosAssociados, lbGruposAssociados, lbUsuariosDisponiveis, lbGruposDisponiveis}) {
+        const bool paraAssociados = l == lbUsuariosAssociados || l == lbGruposAssociados;
+        static_cast<TListaDeMembros*>(l)->onDrop = [this, paraAssociados] {
+            RunShown([this, paraAssociados] { Mover(paraAssociados); });
+            atualizar();
+        };
+    }
     for (QComboBox* c : {cbGrupos, cbUsuarios})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
             if (!m_preenchendo) atualizar();
@@ -160,10 +216,14 @@ QWidget* T_fmDLSeguranca::pagina(const QString& name, const QString& caption, QC
     top->addWidget(editar);
     top->addWidget(excluir);
     grid->addLayout(top, 0, 0, 1, 4);
-    disponiveis = new QListWidget(page);
+    auto* available = new TListaDeMembros(page);
+    auto* members = new TListaDeMembros(page);
+    available->partner = members;
+    members->partner = available;
+    disponiveis = available;
     disponiveis->setObjectName(QStringLiteral("lb") + listCaption.left(1).toUpper() +
                                listCaption.mid(1) + QStringLiteral("Disponiveis"));
-    associados = new QListWidget(page);
+    associados = members;
     associados->setObjectName(QStringLiteral("lb") + listCaption.left(1).toUpper() +
                               listCaption.mid(1) + QStringLiteral("Associados"));
     for (QListWidget* l : {disponiveis, associados}) {
@@ -172,12 +232,12 @@ QWidget* T_fmDLSeguranca::pagina(const QString& name, const QString& caption, QC
     }
     associar = button(QStringLiteral("buAssociar") + prefix, QStringLiteral("&>"), page);
     desassociar = button(QStringLiteral("buDesassociar") + prefix, QStringLiteral("&<"), page);
-    auto* available = new QLabel(QStringLiteral("&Disponíveis:"), page);
-    available->setBuddy(disponiveis);
-    auto* members = new QLabel(QStringLiteral("&Associados:"), page);
-    members->setBuddy(associados);
-    grid->addWidget(available, 2, 0);
-    grid->addWidget(members, 2, 2);
+    auto* availableLabel = new QLabel(QStringLiteral("&Disponíveis:"), page);
+    availableLabel->setBuddy(disponiveis);
+    auto* membersLabel = new QLabel(QStringLiteral("&Associados:"), page);
+    membersLabel->setBuddy(associados);
+    grid->addWidget(availableLabel, 2, 0);
+    grid->addWidget(membersLabel, 2, 2);
     grid->addWidget(disponiveis, 3, 0);
     auto* arrows = new QVBoxLayout;
     arrows->addStretch();

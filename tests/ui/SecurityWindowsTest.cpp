@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -295,4 +297,40 @@ TEST_F(SecurityWindowsTest, TheAdministratorsRightsTreeIsExportedAsText) {
     QFile::remove(opened);
     EXPECT_TRUE(text.contains(QStringLiteral("\n\tArquivo\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\n\t\tConfigurações\n")));
+}
+
+// An item dragged from one list onto the other moves; a drop from anywhere else is refused.
+TEST_F(SecurityWindowsTest, AGroupDraggedOntoTheOtherListMoves) {
+    window = createWindow();
+    const auto drop = [](QListWidget* target, const QByteArray& from) {
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-quirel-membros"), from);
+        const QPoint at = target->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(target->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(target->viewport(), &dropped);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return dropped.isAccepted();
+    };
+    openSecurity([&](T_fmDLSeguranca& d) {
+        next<T_fmDLSegurancaRegras>([](T_fmDLSegurancaRegras& g) {
+            typeInto(g.edDescricao, QStringLiteral("CAIXAS"));
+            click(g.buOK);
+        });
+        click(d.buNovoGrupo);
+        d.pcPaginas->setCurrentWidget(d.tsUsuarios);
+        d.cbUsuarios->setCurrentIndex(d.cbUsuarios->findText(QStringLiteral("ADMIN")));
+        choose(d.lbGruposDisponiveis, QStringLiteral("CAIXAS"));
+        EXPECT_FALSE(drop(d.lbGruposAssociados, "lbOutraLista"));
+        EXPECT_FALSE(items(d.lbGruposAssociados).contains(QStringLiteral("CAIXAS")));
+        EXPECT_TRUE(drop(d.lbGruposAssociados, d.lbGruposDisponiveis->objectName().toUtf8()));
+        EXPECT_TRUE(items(d.lbGruposAssociados).contains(QStringLiteral("CAIXAS")));
+        EXPECT_FALSE(items(d.lbGruposDisponiveis).contains(QStringLiteral("CAIXAS")));
+        click(d.buCancelar);
+    });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
 }
