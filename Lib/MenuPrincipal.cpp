@@ -73,7 +73,9 @@ std::vector<TMenuItem> MainMenuTree() {
                entry("meArqConLocais", "Perfil deste computador"), separator("N2"),
                entry("meArqProcedimentos", "Procedimentos",
                      {entry("meArqProcFichas", "> Fichas de visita"), entry("meArqProSQL", "SQL"),
-                      entry("meArqProcSincronizar", "Sincronizar estruturas")}),
+                      entry("meArqProcSincronizar", "Sincronizar estruturas"),
+                      // The security menu is not offered here: its permissions are.
+                      entry("meArqProcPermissoes", "Permissões")}),
                separator("N3"), logoff, entry("meArqSair", "Sair")}));
     menu.push_back(entry(
         "meJanelas", "&Janelas",

@@ -62,7 +62,7 @@ void TServicoPedidos::ChangeIconIndex(quint8 index) {
 }
 
 void TServicoPedidos::Tick() {
-    if (m_lastUpdate == Suspended) return;
+    if (m_lastUpdate == Suspended || m_pausas > 0) return;
     if (m_lastUpdate == NotStarted) {
         if (!m_created) return;
         m_lastUpdate = Clock::Now();

@@ -81,6 +81,13 @@ public:
     void Parar();
     // No further cycle; a cycle running now finishes.
     void Close();
+    // While paused (an administration tool rewrites the database) no cycle starts; a
+    // pause lasts until as many resumes as pauses came.
+    void Pausar() { ++m_pausas; }
+    void Retomar() {
+        if (m_pausas > 0) --m_pausas;
+    }
+    bool Pausado() const { return m_pausas > 0; }
 
 Q_SIGNALS:
     void iconIndexChanged(int index);
@@ -119,6 +126,7 @@ private:
     bool m_closing = false;
     bool m_busyNoticed = false;
     bool m_continuar = false;
+    int m_pausas = 0;
     TRelatoDeFalhas m_falhas{QStringLiteral("importação")};
     QTimer m_proximo; // the end of the poll interval
     TConnection* m_observada = nullptr;

@@ -5,6 +5,7 @@
 #include "Lib/Forms/WidgetUserInterface.h"
 #include "Lib/Forms/dlLogin.h"
 #include "Lib/MainMessages.h"
+#include "Lib/PausaDoServico.h"
 #include "Lib/Preferencias.h"
 #include "Lib/Seguranca.h"
 #include "ledger/PAFLancamento.h"
@@ -12,6 +13,7 @@
 #include "platform/LogFile.h"
 #include "platform/StopRequest.h"
 #include "printing/ImpressaoDeCancelamento.h"
+#include "printing/PaginaDeTeste.h"
 #include "service/Forms/Listas.h"
 #include "service/Forms/fmPRQuirel.h"
 #include "service/ImportarPedidos.h"
@@ -270,6 +272,8 @@ int main(int argc, char** argv) {
 
     // The deletions of the shared sale object print their cancellation tickets.
     GetPAFLancamento().setImpressaoDeCancelamento(ImprimirCancelamentoDoPedido);
+    // The printer settings print their test page on the configured device.
+    InstalarImpressaoDeTeste();
 
     // The same service runs with its window or, without a notification area, alone.
     TServicoLog log;
@@ -277,6 +281,9 @@ int main(int argc, char** argv) {
     log.watch(*servico);
     // A cycle that left work for the next one has it run as soon as the events are handled.
     TServicoPedidos* running = servico.get();
+    // The administration tools that rewrite the database hold the cycles meanwhile.
+    TPausaDoServico::Instalar(
+        [running](bool pausar) { pausar ? running->Pausar() : running->Retomar(); });
     QObject::connect(running, &TServicoPedidos::continueSoon, running, [running] {
         QTimer::singleShot(0, running, [running] { RunGuarded([running] { running->Tick(); }); });
     });
@@ -326,6 +333,7 @@ int main(int argc, char** argv) {
         window.reset();
     }
     module->onIdle = nullptr;
+    TPausaDoServico::Instalar({});
     servico.reset();
     ClosePreferences();
     // The shared sale object holds prepared statements of the session connection.

@@ -9,20 +9,26 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDBComputadores.h"
 #include "Lib/Forms/fmDB_Regras.h"
 #include "Lib/Forms/fmDLAuditoria.h"
 #include "Lib/Forms/fmDLBackup.h"
+#include "Lib/Forms/fmDLConfigImpressora.h"
+#include "Lib/Forms/fmDLConfiguracoes.h"
 #include "Lib/Forms/fmDLLookup.h"
 #include "Lib/Forms/fmDLMensagemNET.h"
 #include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmDLNovaSenha.h"
 #include "Lib/Forms/fmDLPropriedades.h"
 #include "Lib/Forms/fmDLSQL.h"
+#include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmPreview.h"
 #include "Lib/Forms/fmProgresso.h"
+#include "Lib/Forms/fmSegurancaDigitais.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
+#include "Lib/MenuPrincipal.h"
 #include "Lib/Seguranca.h"
 #include "platform/Clock.h"
 #include "service/Forms/fmDLFichas.h"
@@ -36,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -326,6 +333,79 @@ void logon(const Capture& capture, TReader reader, bool enrolled = true) {
     SetFingerprintReaderFactory({});
 }
 
+// The general settings on one of their pages.
+void settings(const Capture& capture, const QString& page) {
+    T_fmDLConfiguracoes dialog;
+    for (QWidget* p :
+         {dialog.tsGeral, dialog.tsRestaurante, dialog.tsLancamentos, dialog.tsTerminal})
+        if (p->objectName() == page) dialog.MostrarPagina(p);
+    modal([&] { dialog.exec(); }, capture);
+}
+
+// The security administration with a group of waiters and two of them in it.
+std::unique_ptr<T_fmDLSeguranca> securityDialog() {
+    auto dialog = std::make_unique<T_fmDLSeguranca>();
+    TAdministracaoDeSeguranca& adm = dialog->Administracao();
+    for (const auto& g : adm.Grupos())
+        if (g.nome == QStringLiteral("GARÇONS")) return dialog; // made by an earlier picture
+    const qint64 garcons = adm.NovoGrupo(QStringLiteral("GARÇONS"));
+    adm.NovoGrupo(QStringLiteral("GERÊNCIA"));
+    for (const char* name : {"RITA", "PEDRO"})
+        adm.Associar(adm.NovoUsuario(QString::fromLatin1(name), QStringLiteral("Senha-1"), {}),
+                     garcons, true);
+    adm.NovoUsuario(QStringLiteral("CAIXA 2"), QStringLiteral("Senha-1"), 1);
+    adm.DefinirDireitos(garcons, {{MenuNames::ConGerais, 1}});
+    adm.Aplicar();
+    // The dialog's lists as they open on these records.
+    return std::make_unique<T_fmDLSeguranca>();
+}
+
+void security(const Capture& capture, bool users) {
+    std::unique_ptr<T_fmDLSeguranca> dialog = securityDialog();
+    dialog->cbGrupos->setCurrentIndex(dialog->cbGrupos->findText(QStringLiteral("GARÇONS")));
+    dialog->cbUsuarios->setCurrentIndex(dialog->cbUsuarios->findText(QStringLiteral("RITA")));
+    if (users) {
+        // A change not applied yet: the dialog says so.
+        dialog->Administracao().NovoGrupo(QStringLiteral("COZINHA"));
+        dialog->pcPaginas->setCurrentWidget(dialog->tsUsuarios);
+    }
+    modal([&] { dialog->exec(); }, capture);
+}
+
+void securityForm(const Capture& capture, bool user) {
+    std::unique_ptr<T_fmDLSeguranca> dialog = securityDialog();
+    TAdministracaoDeSeguranca& adm = dialog->Administracao();
+    if (user) {
+        T_fmDLSegurancaUsuarios form(adm, adm.Usuario(QStringLiteral("RITA")).id);
+        modal([&] { form.exec(); }, capture);
+    } else {
+        T_fmDLSegurancaRegras form(adm, adm.Grupo(QStringLiteral("GARÇONS")).id);
+        modal([&] { form.exec(); }, capture);
+    }
+}
+
+void rightsTree(const Capture& capture) {
+    std::unique_ptr<T_fmDLSeguranca> dialog = securityDialog();
+    TAdministracaoDeSeguranca& adm = dialog->Administracao();
+    T_fmDLSegurancaRegrasOpcoes tree(adm, adm.Grupo(QStringLiteral("GARÇONS")).id, MainMenuTree());
+    modal([&] { tree.exec(); }, capture);
+}
+
+void fingerprints(const Capture& capture) {
+    SetFingerprintReaderFactory([](const QString&) -> std::unique_ptr<TLeitorDeDigitais> {
+        return std::make_unique<TLeitorDaGaleria>(TReader::Finger);
+    });
+    {
+        T_fmSegurancaDigitais window(*SessionConnection(),
+                                     SessionInfo().CurrentUser.ID.toLongLong(),
+                                     SessionInfo().CurrentUser.Name);
+        window.lbMensagem->setText(QStringLiteral("Digital extraída com qualidade alta. Coloque o "
+                                                  "mesmo dedo outra vez."));
+        modal([&] { window.exec(); }, capture);
+    }
+    SetFingerprintReaderFactory({});
+}
+
 // The structure synchronisation: as the start-up opens it for a database of an older
 // version, or with the report of a run whose statements failed.
 void syncSchema(const Capture& capture, bool failures) {
@@ -562,6 +642,51 @@ std::vector<TGalleryWindow> windows() {
                                         QStringLiteral("Desfazer o encerramento da venda 1041"));
              shown(&dialog, c);
          }},
+        {QStringLiteral("configuracoes-geral"), QStringLiteral("Configurações, página Geral"),
+         [](TServicoPedidos&, const Capture& c) { settings(c, QStringLiteral("tsGeral")); }},
+        {QStringLiteral("configuracoes-restaurante"),
+         QStringLiteral("Configurações, página Restaurante"),
+         [](TServicoPedidos&, const Capture& c) { settings(c, QStringLiteral("tsRestaurante")); }},
+        {QStringLiteral("configuracoes-lancamentos"),
+         QStringLiteral("Configurações, página Lançamentos"),
+         [](TServicoPedidos&, const Capture& c) { settings(c, QStringLiteral("tsLancamentos")); }},
+        {QStringLiteral("configuracoes-terminal"),
+         QStringLiteral("Configurações, página Terminal (intervalo da importação)"),
+         [](TServicoPedidos&, const Capture& c) { settings(c, QStringLiteral("tsTerminal")); }},
+        {QStringLiteral("configuracao-impressora"), QStringLiteral("Configurações de impressora"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmDLConfigImpressora dialog(
+                 QStringLiteral("socket://192.168.0.50:9100;DRIVER=EPSON_POS;COLUNAS=48;"
+                                "CODEPAGE=850;GUILHOTINA=1"),
+                 false);
+             modal([&] { dialog.exec(); }, c);
+         }},
+        {QStringLiteral("perfil-deste-computador"), QStringLiteral("Perfil deste computador"),
+         [](TServicoPedidos&, const Capture& c) {
+             std::unique_ptr<T_fmDBComputadores> w(T_fmDBComputadores::PerfilDesteComputador());
+             modal([&] { w->exec(); }, c);
+         }},
+        {QStringLiteral("configuracoes-adicionais"),
+         QStringLiteral("Configurações adicionais de um computador"),
+         [](TServicoPedidos&, const Capture& c) {
+             T_fmDBComputadores_CA dialog(SessionInfo().ComputerID, 1);
+             modal([&] { dialog.exec(); }, c);
+         }},
+        {QStringLiteral("seguranca-grupos"), QStringLiteral("Segurança, página Grupos"),
+         [](TServicoPedidos&, const Capture& c) { security(c, false); }},
+        {QStringLiteral("seguranca-usuarios"),
+         QStringLiteral("Segurança, página Usuários, com alterações a aplicar"),
+         [](TServicoPedidos&, const Capture& c) { security(c, true); }},
+        {QStringLiteral("seguranca-grupo"), QStringLiteral("Segurança, um grupo"),
+         [](TServicoPedidos&, const Capture& c) { securityForm(c, false); }},
+        {QStringLiteral("seguranca-usuario"), QStringLiteral("Segurança, um usuário"),
+         [](TServicoPedidos&, const Capture& c) { securityForm(c, true); }},
+        {QStringLiteral("seguranca-responsabilidades"),
+         QStringLiteral("Segurança, as responsabilidades de um grupo"),
+         [](TServicoPedidos&, const Capture& c) { rightsTree(c); }},
+        {QStringLiteral("seguranca-digitais"),
+         QStringLiteral("Segurança, as digitais de um usuário"),
+         [](TServicoPedidos&, const Capture& c) { fingerprints(c); }},
         {QStringLiteral("sincronizar-estruturas"),
          QStringLiteral("Sincronizar estruturas, na abertura do programa"),
          [](TServicoPedidos&, const Capture& c) { syncSchema(c, false); }},

@@ -23,14 +23,6 @@ QFormLayout* fieldsLayout(QWidget* panel) {
     return form;
 }
 
-template <class Control>
-Control* bound(TDataSource* source, const QString& field, const QString& name) {
-    auto* c = new Control;
-    c->setObjectName(name);
-    c->bind(source, field);
-    return c;
-}
-
 void listOf(TTable& list, const QString& statement, TDataSource* source) {
     list.readOnly = true;
     list.setSQL(statement);
@@ -101,9 +93,10 @@ T_dsSetores::T_dsSetores(QWidget* parent) : T_ds(parent, QStringLiteral("_dsSeto
     nome.required = true;
     dsDados->setDataSet(&tbDados);
     QFormLayout* form = fieldsLayout(pnCampos);
-    edCodigo = bound<TDBEdit>(dsDados, QStringLiteral("SetorID"), QStringLiteral("edCodigo"));
+    edCodigo =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("SetorID"), QStringLiteral("edCodigo"));
     edCodigo->setMaximumWidth(90);
-    edNome = bound<TDBEdit>(dsDados, QStringLiteral("SetorNome"), QStringLiteral("edNome"));
+    edNome = BoundControl<TDBEdit>(dsDados, QStringLiteral("SetorNome"), QStringLiteral("edNome"));
     ckAtivo = new TDBCheckBox(QStringLiteral("Ativo"));
     ckAtivo->setObjectName(QStringLiteral("ckAtivo"));
     ckAtivo->bind(dsDados, QStringLiteral("Ativo"));
@@ -133,14 +126,15 @@ T_dsImpressoras::T_dsImpressoras(QWidget* parent) : T_ds(parent, QStringLiteral(
            QStringLiteral("SELECT SetorID, SetorNome FROM vwSetores\nORDER BY SetorNome"), sectors);
     QFormLayout* form = fieldsLayout(pnCampos);
     auto* code =
-        bound<TDBEdit>(dsDados, QStringLiteral("ImpressoraID"), QStringLiteral("edCodigo"));
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("ImpressoraID"), QStringLiteral("edCodigo"));
     code->setMaximumWidth(90);
     form->addRow(QStringLiteral("Código:"), code);
-    form->addRow(QStringLiteral("Nome:"), bound<TDBEdit>(dsDados, QStringLiteral("ImpressoraNome"),
-                                                         QStringLiteral("edNome")));
     form->addRow(
-        QStringLiteral("Configuração:"),
-        bound<TDBEdit>(dsDados, QStringLiteral("Configuracao"), QStringLiteral("edConfiguracao")));
+        QStringLiteral("Nome:"),
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("ImpressoraNome"), QStringLiteral("edNome")));
+    form->addRow(QStringLiteral("Configuração:"),
+                 BoundControl<TDBEdit>(dsDados, QStringLiteral("Configuracao"),
+                                       QStringLiteral("edConfiguracao")));
     form->addRow(QStringLiteral("Unidade:"),
                  lookup(dsDados, QStringLiteral("UnidadeID"), units, QStringLiteral("UnidadeID"),
                         QStringLiteral("UnidadeNome"), QStringLiteral("cbUnidade")));
@@ -163,9 +157,10 @@ T_dtPeriodo::T_dtPeriodo(QWidget* parent) : T_dt(parent, QStringLiteral("_dtPeri
     listOf(qeSetores,
            QStringLiteral("SELECT SetorID, SetorNome FROM vwSetores\nORDER BY SetorNome"), sectors);
     QFormLayout* form = fieldsLayout(pnCampos);
-    auto* from = bound<TDBDateEdit>(dsDados, QStringLiteral("Inicio"), QStringLiteral("edInicio"));
-    auto* to =
-        bound<TDBDateEdit>(dsDados, QStringLiteral("Conclusao"), QStringLiteral("edConclusao"));
+    auto* from =
+        BoundControl<TDBDateEdit>(dsDados, QStringLiteral("Inicio"), QStringLiteral("edInicio"));
+    auto* to = BoundControl<TDBDateEdit>(dsDados, QStringLiteral("Conclusao"),
+                                         QStringLiteral("edConclusao"));
     from->setMaximumWidth(130);
     to->setMaximumWidth(130);
     TDBLookupComboBox* sector =
@@ -252,8 +247,10 @@ T_fmDBProdutos::T_fmDBProdutos(QWidget* parent) : T_fmDB(parent, QStringLiteral(
     setor.displayWidth = 10;
 
     TFieldsGrid grid(pnCampos);
-    edCodigo = bound<TDBEdit>(dsDados, QStringLiteral("ProdutoID"), QStringLiteral("edCodigo"));
-    edNome = bound<TDBEdit>(dsDados, QStringLiteral("ProdutoNome"), QStringLiteral("edNome"));
+    edCodigo =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoID"), QStringLiteral("edCodigo"));
+    edNome =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoNome"), QStringLiteral("edNome"));
     cbSetor = sharedLookup(dsDados, QStringLiteral("SetorID"), QStringLiteral("Setores"),
                            QStringLiteral("SetorID"), QStringLiteral("SetorNome"),
                            QStringLiteral("DrawRxLookupSetor"), QStringLiteral("cbSetor"));
@@ -262,16 +259,19 @@ T_fmDBProdutos::T_fmDBProdutos(QWidget* parent) : T_fmDB(parent, QStringLiteral(
                      QStringLiteral("Código"), QStringLiteral("Descrição"),
                      QStringLiteral("DrawRxLookupImpressora"), QStringLiteral("cbImpressora"));
     grid.add(QStringLiteral("Código:"), edCodigo);
-    grid.add(QStringLiteral("Código de busca:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("ProdutoBusca"), QStringLiteral("edBusca")));
+    grid.add(
+        QStringLiteral("Código de busca:"),
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoBusca"), QStringLiteral("edBusca")));
     grid.add(QStringLiteral("Descrição:"), edNome, true);
     grid.add(QStringLiteral("Apelido:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("ProdutoApelido"), QStringLiteral("edApelido")),
+             BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoApelido"),
+                                   QStringLiteral("edApelido")),
              true);
     grid.add(QStringLiteral("Unidade:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("UN"), QStringLiteral("edUnidade")));
-    grid.add(QStringLiteral("Alíquota (%):"),
-             bound<TDBEdit>(dsDados, QStringLiteral("Aliquota"), QStringLiteral("edAliquota")));
+             BoundControl<TDBEdit>(dsDados, QStringLiteral("UN"), QStringLiteral("edUnidade")));
+    grid.add(
+        QStringLiteral("Alíquota (%):"),
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("Aliquota"), QStringLiteral("edAliquota")));
     grid.add(QStringLiteral("Setor:"), cbSetor);
     grid.add(QStringLiteral("Impressora:"), cbImpressora);
     auto* flags = new QWidget;
@@ -291,8 +291,8 @@ T_fmDBProdutos::T_fmDBProdutos(QWidget* parent) : T_fmDB(parent, QStringLiteral(
     row->addStretch();
     grid.add(QString(), flags, true);
     grid.add(QStringLiteral("Observações:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("ProdutoObservacoes"),
-                            QStringLiteral("edObservacoes")),
+             BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoObservacoes"),
+                                   QStringLiteral("edObservacoes")),
              true);
     grid.finish();
     fm()->BindDataSets({&tbDados});
@@ -363,16 +363,18 @@ T_fmDBHistoricos::T_fmDBHistoricos(QWidget* parent)
     setWindowTitle(QStringLiteral("Plano de contas"));
     tbDados.setTableName(QStringLiteral("vwHistoricos"));
     TFieldsGrid grid(pnCampos);
-    edCodigo = bound<TDBEdit>(dsDados, QStringLiteral("HistoricoID"), QStringLiteral("edCodigo"));
-    edNome = bound<TDBEdit>(dsDados, QStringLiteral("HistoricoNome"), QStringLiteral("edNome"));
+    edCodigo =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("HistoricoID"), QStringLiteral("edCodigo"));
+    edNome =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("HistoricoNome"), QStringLiteral("edNome"));
     grid.add(QStringLiteral("Código:"), edCodigo);
     grid.add(QStringLiteral("Nível:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("Nivel"), QStringLiteral("edNivel")));
+             BoundControl<TDBEdit>(dsDados, QStringLiteral("Nivel"), QStringLiteral("edNivel")));
     grid.add(QStringLiteral("Nome:"), edNome, true);
     grid.add(QStringLiteral("Tipo:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("Tipo"), QStringLiteral("edTipo")));
-    grid.add(QStringLiteral("Natureza:"),
-             bound<TDBEdit>(dsDados, QStringLiteral("Natureza"), QStringLiteral("edNatureza")));
+             BoundControl<TDBEdit>(dsDados, QStringLiteral("Tipo"), QStringLiteral("edTipo")));
+    grid.add(QStringLiteral("Natureza:"), BoundControl<TDBEdit>(dsDados, QStringLiteral("Natureza"),
+                                                                QStringLiteral("edNatureza")));
     auto* analitico = new TDBCheckBox(QStringLiteral("Analítico"));
     analitico->setObjectName(QStringLiteral("ckAnalitico"));
     analitico->bind(dsDados, QStringLiteral("Analitico"));

@@ -78,6 +78,7 @@ public:
     const TConnectionSpec& spec() const { return m_spec; }
     // Folder for relative database paths (the program's folder by default).
     void setDefaultFolder(const QString& folder) { m_folder = folder; }
+    const QString& defaultFolder() const { return m_folder; }
     // Schema applied when an SQLite database file does not exist yet (SQL texts, in order).
     void setCreateScripts(QStringList scripts) { m_createScripts = std::move(scripts); }
 

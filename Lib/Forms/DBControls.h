@@ -251,3 +251,12 @@ private:
     bool m_following = false;
     bool m_sizing = false;
 };
+
+// A new control of the class, named, bound to a field of the source.
+template <class Control>
+Control* BoundControl(TDataSource* source, const QString& field, const QString& name) {
+    auto* c = new Control;
+    c->setObjectName(name);
+    c->bind(source, field);
+    return c;
+}

@@ -6,9 +6,12 @@
 #include "Lib/Forms/fm.h"
 #include "Lib/Forms/fmAguarde.h"
 #include "Lib/Forms/fmConexoesAtivas.h"
+#include "Lib/Forms/fmDBComputadores.h"
 #include "Lib/Forms/fmDLAuditoria.h"
 #include "Lib/Forms/fmDLBackup.h"
+#include "Lib/Forms/fmDLConfiguracoes.h"
 #include "Lib/Forms/fmDLMensagemNET.h"
+#include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmDLNovaSenha.h"
 #include "Lib/Forms/fmDLSQL.h"
@@ -124,6 +127,14 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     });
     m_messages.OpenMailbox = [this] { OpenMailbox(); };
     SetMenuCommand(MenuNames::Mensagens, [this] { OpenMailbox(); });
+    for (const char* name : {"meArqSegPermissoes", "meArqProcPermissoes"})
+        SetMenuCommand(QString::fromLatin1(name),
+                       [this] { ShowFormModal([this] { return new T_fmDLSeguranca(this); }); });
+    SetMenuCommand(MenuNames::ConLocais, [this] {
+        ShowFormModal([this] { return T_fmDBComputadores::PerfilDesteComputador(this); });
+    });
+    SetMenuCommand(MenuNames::ConGerais,
+                   [this] { ShowFormModal([this] { return new T_fmDLConfiguracoes(this); }); });
     SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
         QPointer<T_fmConexoesAtivas> sessions;
         CreateChildForm(sessions);
@@ -183,7 +194,7 @@ void T_fmPR::createActions() {
     for (const char* name : {"meArqSegPermissoes", "meArqSegNovaSenha", "meArqSegAuditoria",
                              "meArqSegAudConfiguracoes", "meArqSegConexoes", "meArqConexoes",
                              "meArqMensagens", "meArqBackups", "meArqParametros", "meArqProcFichas",
-                             "meArqProSQL", "meArqProcSincronizar"})
+                             "meArqProSQL", "meArqProcSincronizar", "meArqProcPermissoes"})
         createAction(QString::fromLatin1(name), QString(), QString(), {},
                      command(QString::fromLatin1(name)));
     createAction(

@@ -2,6 +2,7 @@
 // test on loopback. scripts/cups-test-setup.sh installs and starts cupsd; without it these
 // tests are skipped.
 #include "platform/UserInterface.h"
+#include "printing/PaginaDeTeste.h"
 #include "printing/TextPrinter.h"
 #include "tests/printing/PrintingTestSupport.h"
 
@@ -205,4 +206,19 @@ TEST_F(CupsQueue, TextFilesGoToTheDefaultQueue) {
     qunsetenv("LPDEST");
     ASSERT_TRUE(listener->waitFor(1, 20000));
     EXPECT_EQ(listener->documents()[0], "texto\r\n");
+}
+
+// The printer settings' test page through an installed queue, as its device list offers it.
+TEST_F(CupsQueue, TheTestPageOfThePrinterSettings) {
+    ImprimirPaginaDeTeste(QLatin1Char('$') + queue() + QStringLiteral(";DRIVER=BEMATECH"));
+    ASSERT_TRUE(listener->waitFor(1, 20000));
+    // The first configuration of the queue in the run may sound its bell first.
+    const auto page = [&] {
+        for (const QByteArray& d : listener->documents())
+            if (d.contains("TESTE DE IMPRESS\xC7O")) return true;
+        return false;
+    };
+    for (int i = 0; i < 100 && !page(); ++i)
+        listener->waitFor(listener->documents().size() + 1, 200);
+    EXPECT_TRUE(page());
 }

@@ -5,6 +5,7 @@
 #include "Lib/Configuracao.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
+#include "Lib/PausaDoServico.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "service/FuncoesTerminal.h"
@@ -368,4 +369,29 @@ TEST_F(ServicoTest, ACycleThatLeavesWorkHasTheNextOneRunAtOnce) {
     // ...until a cycle leaves nothing.
     servico.Tick();
     EXPECT_EQ(cycles, 4);
+}
+
+// While an administration tool rewrites the database no cycle starts; the cycle that was due
+// runs at the first tick after the last of the pauses ended.
+TEST_F(ServicoTest, NoCycleStartsWhileATaskHoldsTheService) {
+    setTimer(3);
+    TServicoPedidos servico(cycle, list);
+    start(servico);
+    TPausaDoServico::Instalar([&](bool pausar) { pausar ? servico.Pausar() : servico.Retomar(); });
+    {
+        const TPausaDoServico outer;
+        {
+            const TPausaDoServico inner;
+            clock.advanceMs(5000);
+            servico.Tick();
+        }
+        EXPECT_TRUE(servico.Pausado());
+        servico.Tick();
+        EXPECT_EQ(cycles, 0);
+    }
+    TPausaDoServico::Instalar({});
+    EXPECT_FALSE(servico.Pausado());
+    servico.Tick();
+    EXPECT_EQ(cycles, 1);
+    EXPECT_TRUE(servico.Running());
 }

@@ -109,7 +109,7 @@ TEST_F(MenuRightsTest, AdminSeesEveryEntryTheProgramKeeps) {
               (QStringList{QStringLiteral("meArqEnviar"), QStringLiteral("meArqLinhasRecusadas"),
                            MenuNames::ConGerais, MenuNames::ConLocais, MenuNames::Procedimentos,
                            MenuNames::EfetuarLogoff, MenuNames::Sair}));
-    EXPECT_EQ(visibleEntries(MenuNames::Procedimentos).size(), 3);
+    EXPECT_EQ(visibleEntries(MenuNames::Procedimentos).size(), 4);
     EXPECT_EQ(visibleEntries(MenuNames::Janelas).size(), 7);
     EXPECT_EQ(visibleEntries(MenuNames::Ajuda), QStringList{MenuNames::AjuSobre});
     EXPECT_EQ(window->menuAction(MenuNames::AjuSobre)->text(), QStringLiteral("Sobre o Quirel..."));

@@ -180,11 +180,8 @@ TEST_F(ServiceWindowTest, TicksDuringAMessageBoxOfACycleStartNoSecondCycle) {
     UserInterface::SetOpenHandler({});
 }
 
-TEST_F(ServiceWindowTest, ConfiguracoesSaysItIsNotAvailableAndEnviarIsDisabled) {
+TEST_F(ServiceWindowTest, EnviarIsDisabled) {
     window = createWindow();
-    window->acConfiguracoes->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], QStringLiteral("Desculpe, \"Configurações\" ainda não está disponível."));
     EXPECT_FALSE(window->meArqEnviar->isEnabled());
     EXPECT_EQ(window->meArqEnviar->shortcut(), QKeySequence(QStringLiteral("Ctrl+F5")));
     EXPECT_EQ(window->subMenu(MenuNames::Arquivo)->actions().first(), window->meArqEnviar);

@@ -1,0 +1,161 @@
+// "Perfil deste computador" as an administrator meets it from the service window: the
+// register on this computer's profile, the rules of a cashier computer, the printer
+// configured from it and the additional settings that follow a save.
+#include "Lib/Configuracao.h"
+#include "Lib/Db/Funcoes.h"
+#include "Lib/Db/SessionInfo.h"
+#include "Lib/Forms/fmDBComputadores.h"
+#include "Lib/Forms/fmDLConfigImpressora.h"
+#include "Lib/MenuPrincipal.h"
+#include "platform/Errors.h"
+#include "tests/ui/WindowFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+class ComputerRegisterTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        withDemo = true;
+        WindowFixture::SetUp();
+        ExecuteSQL(QStringLiteral("INSERT INTO vwContasCorrentes (ContaCorrenteID, "
+                                  "ContaCorrenteNome) VALUES (5, 'CAIXA DO SALÃO')"));
+    }
+    // The steps run once a modal window of the class is up (it may come after other
+    // events); they must close it.
+    template <class Window> static void next(std::function<void(Window&)> steps) {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, steps] {
+            auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
+            if (!w && ++*tries < 150) return;
+            poll->stop();
+            poll->deleteLater();
+            if (!w) {
+                ADD_FAILURE() << "the window did not open: "
+                              << Window::staticMetaObject.className();
+                return;
+            }
+            QApplication::setActiveWindow(w);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            try {
+                steps(*w);
+            } catch (const EError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+            if (QApplication::activeModalWidget() == w) {
+                ADD_FAILURE() << "the window is still open";
+                w->reject();
+            }
+        });
+        poll->start(20);
+    }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // A check box ticked from the keyboard.
+    static void tick(QAbstractButton* b) {
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+};
+
+} // namespace
+
+TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditionalSettings) {
+    window = createWindow();
+    const int computer = SessionInfo().ComputerID;
+    next<T_fmDBComputadores>([&](T_fmDBComputadores& w) {
+        EXPECT_EQ(w.windowTitle().left(12), QStringLiteral("Computadores"));
+        ASSERT_EQ(w.tbDados.recordCount(), 1);
+        EXPECT_EQ(w.tbDados.dataFieldByName(QStringLiteral("ComputadorID")).asInteger(), computer);
+        EXPECT_EQ(w.edComputador->text(), SessionInfo().OSComputerName);
+        EXPECT_TRUE(w.buConfiguracoesAdicionais->isEnabled());
+        EXPECT_FALSE(w.cbTipo->isEnabled());
+
+        w.Editar();
+        w.tbDados.dataFieldByName(QStringLiteral("Tipo")).clear();
+        tick(w.ckCaixa);
+        EXPECT_EQ(w.tbDados.dataFieldByName(QStringLiteral("Tipo")).asInteger(), 1);
+        EXPECT_TRUE(w.cbTipo->isEnabled());
+        EXPECT_FALSE(w.cbImpressoraFiscal->isEnabled());
+        w.cbTipo->setCurrentIndex(1);
+        w.tbDados.dataFieldByName(QStringLiteral("Tipo")).setValue(3);
+        EXPECT_TRUE(w.cbImpressoraFiscal->isEnabled());
+        w.tbDados.dataFieldByName(QStringLiteral("Tipo")).setValue(1);
+        // A cashier computer names its cash account.
+        w.tbDados.dataFieldByName(QStringLiteral("ContaCorrenteID"))
+            .setValue(LookupValue(QStringLiteral("vwContasCorrentes"),
+                                  QStringLiteral("MIN(ContaCorrenteID)")));
+        EXPECT_FALSE(w.tbDados.dataFieldByName(QStringLiteral("ContaCorrenteID")).isNull());
+
+        // The printer, configured in its own window.
+        next<T_fmDLConfigImpressora>([](T_fmDLConfigImpressora& d) {
+            d.cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:9100"));
+            d.cbDriver->setCurrentIndex(d.cbDriver->findText(QStringLiteral("EPSON_POS")));
+            click(d.buOK);
+        });
+        click(w.buConfigurarImpressora);
+        EXPECT_EQ(w.edImpressora->text(),
+                  QStringLiteral("socket://127.0.0.1:9100;DRIVER=EPSON_POS"));
+
+        // The save opens the additional settings: the scale on COM3.
+        next<T_fmDBComputadores_CA>([](T_fmDBComputadores_CA& ca) {
+            EXPECT_EQ(ca.windowTitle(), QStringLiteral("Configuações Adicionais"));
+            EXPECT_FALSE(ca.cbPorta->isEnabled());
+            tick(ca.ckAtiva);
+            EXPECT_TRUE(ca.cbPorta->isEnabled());
+            ca.cbPorta->setCurrentIndex(2);
+            EXPECT_EQ(ca.edIntervalo->value(), 3);
+            ca.edIntervalo->setValue(8);
+            ASSERT_EQ(ca.linhas.size(), 7u);
+            EXPECT_FALSE(ca.linhas[3].ckAtivo->isEnabled()) << "the unit does not offer it";
+            click(ca.buOK);
+        });
+        click(w.buOK);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        w.reject();
+    });
+    window->menuAction(MenuNames::ConLocais)->trigger();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    ForgetConfigCache();
+    EXPECT_EQ(ReadComputerConfig(computer, QStringLiteral("CONFIGURAÇÕES"),
+                                 QStringLiteral("BalançaPorta"), 0),
+              3);
+    EXPECT_EQ(ReadComputerConfig(computer, QStringLiteral("TERMINAL"), QStringLiteral("Timer"), 0),
+              8);
+    EXPECT_EQ(LookupValue(QStringLiteral("vwComputadores"), QStringLiteral("Impressora"),
+                          QStringLiteral("ComputadorID = ") + QString::number(computer))
+                  .toString(),
+              QStringLiteral("socket://127.0.0.1:9100;DRIVER=EPSON_POS"));
+    EXPECT_EQ(LookupValue(QStringLiteral("vwComputadores"), QStringLiteral("Caixa"),
+                          QStringLiteral("ComputadorID = ") + QString::number(computer))
+                  .toInt(),
+              1);
+}
+
+// A computer without a profile of its own starts one, with its name.
+TEST_F(ComputerRegisterTest, AComputerWithoutAProfileStartsOne) {
+    window = createWindow();
+    ExecuteSQL(QStringLiteral("UPDATE vwComputadores SET ComputadorNomeSO = 'OUTRO' WHERE "
+                              "ComputadorID = ") +
+               QString::number(SessionInfo().ComputerID));
+    next<T_fmDBComputadores>([](T_fmDBComputadores& w) {
+        EXPECT_EQ(w.tbDados.state(), TDataSetState::Insert);
+        EXPECT_EQ(w.edComputador->text(), SessionInfo().OSComputerName.toUpper());
+        EXPECT_TRUE(w.ckAtivo->isChecked());
+        EXPECT_FALSE(w.buConfiguracoesAdicionais->isEnabled());
+        w.buCancelarClick();
+        if (QApplication::activeModalWidget() == &w) w.reject();
+    });
+    window->menuAction(MenuNames::ConLocais)->trigger();
+}
