@@ -107,7 +107,7 @@ T_fmDLFichas::T_fmDLFichas(QWidget* parent) : T_dt(parent, QStringLiteral("_fmDL
     edInicio->installEventFilter(this);
     edTermino->installEventFilter(this);
     ConfigurePrinter = [this](const QString& atual) {
-        return ConfigurarImpressora(atual, false, this);
+        return ConfigurarImpressora(atual, true, this);
     };
     connect(buConfigurarImpressora, &QPushButton::clicked, this,
             [this] { RunShown([this] { buConfigurarImpressoraClick(); }); });
