@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -68,6 +69,27 @@ T_fmDBComputadores::T_fmDBComputadores(QWidget* parent)
     : T_fmDB(parent, QStringLiteral("_fmDBComputadores")) {
     setWindowTitle(QStringLiteral("Computadores"));
     tbDados.setTableName(QStringLiteral("vwComputadores"));
+    // The captions of the sheet's columns, of the index chooser and of the filters.
+    tbDados.fieldSetup = [setup = tbDados.fieldSetup](TDataField& f) {
+        if (setup) setup(f);
+        static const QHash<QString, QString> captions = {
+            {QStringLiteral("ComputadorID"), QStringLiteral("Código")},
+            {QStringLiteral("ComputadorNome"), QStringLiteral("Descrição")},
+            {QStringLiteral("ComputadorNomeSO"), QStringLiteral("Computador")},
+            {QStringLiteral("Impressora"), QStringLiteral("Impressora")},
+            {QStringLiteral("UnidadeID"), QStringLiteral("Unidade")},
+            {QStringLiteral("SetorID"), QStringLiteral("Setor")},
+            {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
+            {QStringLiteral("ContaCorrenteID"), QStringLiteral("Conta corrente")},
+            {QStringLiteral("Tipo"), QStringLiteral("Tipo")},
+            {QStringLiteral("Turnos"), QStringLiteral("Turnos")},
+            {QStringLiteral("ECFFabricante"), QStringLiteral("Impressora fiscal")},
+            {QStringLiteral("ECFPorta"), QStringLiteral("Porta")},
+            {QStringLiteral("CaixaGrupo"), QStringLiteral("Grupo de caixas")},
+            {QStringLiteral("Ativo"), QStringLiteral("Ativo")}};
+        const auto it = captions.constFind(f.fieldName());
+        if (it != captions.constEnd()) f.setDisplayLabel(*it);
+    };
     auto* grid = new QGridLayout(pnCampos);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(10);

@@ -6,7 +6,7 @@
 #include "Lib/FieldRules.h"
 #include "Lib/Forms/DBControls.h"
 #include "Lib/Forms/fm.h"
-#include "Lib/Forms/fmDLLookup.h"
+#include "Lib/Forms/fmDLConfigImpressora.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "printing/FichaDeVisita.h"
@@ -17,32 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-// The printers of the station's database (the production printers' configurations).
-QString chooseRegisteredPrinter(QWidget* owner) {
-    TLookupArgs args;
-    args.owner = owner;
-    args.table = QStringLiteral("vwImpressoras");
-    args.keyField = QStringLiteral("ImpressoraNome");
-    args.resultFields = QStringLiteral("Configuracao");
-    args.displayFields = QStringLiteral("ImpressoraNome;Configuracao");
-    args.displayFieldNames = QStringLiteral("Impressora;Configuração");
-    QVariant result;
-    if (!Lookup(args, result)) return QString();
-    return result.toString();
-}
-
-template <class Control>
-Control* bound(QWidget* parent, TDataSource* source, const QString& field, const char* name) {
-    auto* c = new Control(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->bind(source, field);
-    return c;
-}
-
-} // namespace
 
 T_fmDLFichas::T_fmDLFichas(QWidget* parent) : T_dt(parent, QStringLiteral("_fmDLFichas")) {
     setWindowTitle(QStringLiteral("Ficha de visita"));
@@ -82,7 +56,8 @@ T_fmDLFichas::T_fmDLFichas(QWidget* parent) : T_dt(parent, QStringLiteral("_fmDL
         else
             form->addRow(label, control);
     };
-    edImpressora = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Impressora"), "edImpressora");
+    edImpressora = BoundControl<TDBEdit>(dsDados, QStringLiteral("Impressora"),
+                                         QStringLiteral("edImpressora"));
     edImpressora->setProperty(TypedAsIs, true);
     buConfigurarImpressora = new QPushButton(QStringLiteral("Configurar impressora..."), pnCampos);
     buConfigurarImpressora->setObjectName(QStringLiteral("buConfigurarImpressora"));
@@ -91,16 +66,20 @@ T_fmDLFichas::T_fmDLFichas(QWidget* parent) : T_dt(parent, QStringLiteral("_fmDL
     printer->addWidget(edImpressora, 1);
     printer->addWidget(buConfigurarImpressora);
     row("&Impressora:", edImpressora, printer);
-    edEmpresa = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Empresa"), "edEmpresa");
+    edEmpresa =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("Empresa"), QStringLiteral("edEmpresa"));
     row("&Empresa:", edEmpresa);
-    edRequisicao = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Requisição"), "edRequisicao");
+    edRequisicao = BoundControl<TDBEdit>(dsDados, QStringLiteral("Requisição"),
+                                         QStringLiteral("edRequisicao"));
     row("&Requisição:", edRequisicao);
-    edTecnico = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Técnico"), "edTecnico");
+    edTecnico =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("Técnico"), QStringLiteral("edTecnico"));
     edTecnico->setMaximumWidth(200);
     row("&Técnico:", edTecnico);
-    edInicio = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Início"), "edInicio");
+    edInicio = BoundControl<TDBEdit>(dsDados, QStringLiteral("Início"), QStringLiteral("edInicio"));
     edInicio->setMaximumWidth(150);
-    edTermino = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Término"), "edTermino");
+    edTermino =
+        BoundControl<TDBEdit>(dsDados, QStringLiteral("Término"), QStringLiteral("edTermino"));
     edTermino->setMaximumWidth(70);
     auto* period = new QHBoxLayout;
     period->addWidget(edInicio);
@@ -111,13 +90,15 @@ T_fmDLFichas::T_fmDLFichas(QWidget* parent) : T_dt(parent, QStringLiteral("_fmDL
     period->addWidget(edTermino);
     period->addStretch();
     row("&Início:", edInicio, period);
-    meSolucao = bound<TDBMemo>(pnCampos, dsDados, QStringLiteral("Solução"), "meSolucao");
+    meSolucao =
+        BoundControl<TDBMemo>(dsDados, QStringLiteral("Solução"), QStringLiteral("meSolucao"));
     meSolucao->setMinimumHeight(90);
     row("&Solução:", meSolucao);
-    edSupervisor = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Supervisor"), "edSupervisor");
+    edSupervisor = BoundControl<TDBEdit>(dsDados, QStringLiteral("Supervisor"),
+                                         QStringLiteral("edSupervisor"));
     edSupervisor->setMaximumWidth(200);
     row("&Supervisor:", edSupervisor);
-    edValor = bound<TDBEdit>(pnCampos, dsDados, QStringLiteral("Valor"), "edValor");
+    edValor = BoundControl<TDBEdit>(dsDados, QStringLiteral("Valor"), QStringLiteral("edValor"));
     edValor->setMaximumWidth(150);
     row("&Valor da ficha:", edValor);
     fm()->BindDataSets({&tbParametros});
@@ -125,7 +106,9 @@ T_fmDLFichas::T_fmDLFichas(QWidget* parent) : T_dt(parent, QStringLiteral("_fmDL
 
     edInicio->installEventFilter(this);
     edTermino->installEventFilter(this);
-    ConfigurePrinter = [this](const QString&) { return chooseRegisteredPrinter(edImpressora); };
+    ConfigurePrinter = [this](const QString& atual) {
+        return ConfigurarImpressora(atual, true, this);
+    };
     connect(buConfigurarImpressora, &QPushButton::clicked, this,
             [this] { RunShown([this] { buConfigurarImpressoraClick(); }); });
 }

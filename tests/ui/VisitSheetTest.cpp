@@ -5,6 +5,7 @@
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Forms/DBControls.h"
 #include "Lib/Forms/fm.h"
+#include "Lib/Forms/fmDLConfigImpressora.h"
 #include "platform/Clock.h"
 #include "service/Forms/fmDLFichas.h"
 #include "tests/printing/PrintingTestSupport.h"
@@ -139,4 +140,27 @@ TEST_F(VisitSheetTest, APrinterThatFailsKeepsTheSheetOpen) {
         sheet.buCancelar->click();
     });
     EXPECT_FALSE(sheet.fm()->OkPressed);
+}
+
+// The printer button opens the printer configuration with the sheet's printer, and what it
+// confirms becomes the sheet's printer.
+TEST_F(VisitSheetTest, ThePrinterButtonOpensThePrinterConfiguration) {
+    T_fmDLFichas sheet;
+    drive(sheet, [&] {
+        QString mostrada;
+        QTimer::singleShot(0, [&] {
+            auto* config = qobject_cast<T_fmDLConfigImpressora*>(QApplication::activeModalWidget());
+            ASSERT_NE(config, nullptr);
+            config->cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:9100"));
+            config->edColunas->setText(QStringLiteral("48"));
+            mostrada = config->Configuracao();
+            config->buOKClick();
+        });
+        sheet.buConfigurarImpressora->click();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mostrada.isEmpty());
+        EXPECT_EQ(sheet.edImpressora->text(), mostrada);
+        EXPECT_TRUE(mostrada.contains(QStringLiteral("COLUNAS=48"))) << mostrada.toStdString();
+        sheet.done(QDialog::Rejected);
+    });
 }
