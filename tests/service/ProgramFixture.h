@@ -22,18 +22,15 @@ protected:
     // station's folder.
     enum class Log { Forwarded, Read, File };
     std::unique_ptr<QProcess> launch(Log log = Log::Forwarded, const QStringList& extra = {}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(log == Log::Forwarded ? QProcess::ForwardedErrorChannel
-                                                       : QProcess::SeparateChannels);
-        if (log == Log::File)
-            p->setStandardErrorFile(dir.filePath(QStringLiteral("quirel.log")), QIODevice::Append);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->setProcessEnvironment(environment);
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
-        args << logonArguments() << extra;
-        p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
-        return p;
+        return startProgram(
+            [&](QProcess& p) {
+                if (log == Log::Forwarded) p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                if (log == Log::File)
+                    p.setStandardErrorFile(dir.filePath(QStringLiteral("quirel.log")),
+                                           QIODevice::Append);
+                p.setProcessEnvironment(environment);
+            },
+            extra);
     }
     // Statements run by the sqlite3 shell, as the gateway (or anyone) would.
     void shell(const QString& sql) {

@@ -15,13 +15,8 @@ namespace {
 class ProgramTest : public SessionFixture {
 protected:
     std::unique_ptr<QProcess> launch() {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
-        args << logonArguments();
-        p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
-        return p;
+        return startProgram(
+            [](QProcess& p) { p.setProcessChannelMode(QProcess::ForwardedErrorChannel); });
     }
     // The open session row of a process, waiting for it to appear.
     qint64 sessionOf(TConnection& c, qint64 pid) {

@@ -58,13 +58,8 @@ protected:
     }
 
     void launch() {
-        program = std::make_unique<QProcess>();
-        program->setProcessChannelMode(QProcess::SeparateChannels);
-        program->setStandardOutputFile(QProcess::nullDevice());
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
-        args << logonArguments();
-        program->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
-        ASSERT_TRUE(program->waitForStarted(10000));
+        program = startProgram();
+        ASSERT_EQ(program->state(), QProcess::Running);
         ASSERT_TRUE(logs("Serviço iniciado.", 20000)) << log.constData();
     }
     // Lets the test's own stations run until the program's log holds the text that many

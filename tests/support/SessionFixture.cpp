@@ -81,3 +81,17 @@ std::unique_ptr<T_dmVendas> SessionFixture::startSession(const QString& computer
     module->create();
     return module;
 }
+
+std::unique_ptr<QProcess>
+SessionFixture::startProgram(const std::function<void(QProcess&)>& prepare,
+                             const QStringList& extra) const {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    if (prepare) prepare(*p);
+    QStringList args{QStringLiteral("--headless"), QStringLiteral("--ini"), iniPath()};
+    args << logonArguments() << extra;
+    p->start(QStringLiteral(QUIREL_BINARY_DIR "/quirel"), args);
+    EXPECT_TRUE(p->waitForStarted(10000));
+    return p;
+}

@@ -5,9 +5,11 @@
 
 #include "platform/UserInterface.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -27,6 +29,11 @@ protected:
     void writeIni(const QString& connectionString, const QString& extra = QString(),
                   const QString& workFolder = QStringLiteral("dados"));
     QStringList logonArguments() const;
+    // The real program, headless, on this station with the logon arguments (and extra ones);
+    // prepare sets the process up before it starts (by default its log is kept for the test
+    // to read). It has started when this returns.
+    std::unique_ptr<QProcess> startProgram(const std::function<void(QProcess&)>& prepare = {},
+                                           const QStringList& extra = {}) const;
     // A connection of the test's own to the station's database.
     std::unique_ptr<TConnection> openDatabase() const;
     // The session module started as the program starts it, logged on by the command line.
