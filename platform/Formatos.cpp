@@ -124,6 +124,25 @@ Section parseSection(const QString& text) {
 // The digits of a value rounded half up to a number of decimals, taken from its shortest
 // text of 15 significant digits (2.675 rounds to 2.68, as it reads, not as it is stored).
 void roundedDigits(double magnitude, int decimals, std::string& integer, std::string& fraction) {
+    // A whole number of its last place (most quantities and prices) has those digits exactly:
+    // counted as an integer, the same digits without the text.
+    static constexpr double places[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals <= 6) {
+        const double scaled = magnitude * places[decimals];
+        const double whole = std::nearbyint(scaled);
+        if (scaled < 1e12 && std::fabs(scaled - whole) <= 1e-6) {
+            const auto n = static_cast<unsigned long long>(whole);
+            const auto unit = static_cast<unsigned long long>(places[decimals]);
+            integer = std::to_string(n / unit);
+            fraction.clear();
+            if (decimals > 0) {
+                const std::string rest = std::to_string(n % unit);
+                fraction.assign(size_t(decimals) - rest.size(), '0');
+                fraction += rest;
+            }
+            return;
+        }
+    }
     char e[40]; // d.dddddddddddddde±x
     const auto end =
         std::to_chars(e, e + sizeof e, magnitude, std::chars_format::scientific, 14).ptr;
@@ -232,7 +251,16 @@ QString FormatFloat(const QString& format, double value, const TFormatSettings& 
 }
 
 QString FormatDateTime(const QString& format, TDateTime value) {
-    const QDateTime dt = value.toQDateTime();
+    // The parts counted from the value itself: a date-time of the system has no time zone.
+    const qint64 ms = value.totalMs();
+    constexpr qint64 msPerDay = qint64(TDateTime::MsPerDay);
+    qint64 rest = ms % msPerDay;
+    if (rest < 0) rest = -rest; // as TDateTime reads the time of a negative value
+    int year = 0, month = 0, day = 0;
+    QDate(1899, 12, 30).addDays(ms / msPerDay).getDate(&year, &month, &day);
+    const auto digits = [](qint64 v, int width) {
+        return QString::number(v).rightJustified(width, QLatin1Char('0'));
+    };
     QString out;
     for (int i = 0; i < format.size();) {
         const auto run = [&](QChar c) {
@@ -245,25 +273,25 @@ QString FormatDateTime(const QString& format, TDateTime value) {
         int n = 1;
         if (c == QLatin1Char('d')) {
             n = run(c);
-            out += n >= 2 ? dt.toString(QStringLiteral("dd")) : QString::number(dt.date().day());
+            out += n >= 2 ? digits(day, 2) : QString::number(day);
         } else if (c == QLatin1Char('m')) {
             n = run(c);
-            out += n >= 2 ? dt.toString(QStringLiteral("MM")) : QString::number(dt.date().month());
+            out += n >= 2 ? digits(month, 2) : QString::number(month);
         } else if (c == QLatin1Char('y')) {
             n = run(c);
-            out += n >= 3 ? dt.toString(QStringLiteral("yyyy")) : dt.toString(QStringLiteral("yy"));
+            out += n >= 3 ? digits(year, 4) : digits(year % 100, 2);
         } else if (c == QLatin1Char('h')) {
             n = run(c);
-            out += n >= 2 ? dt.toString(QStringLiteral("HH")) : QString::number(dt.time().hour());
+            out += n >= 2 ? digits(rest / 3600000, 2) : QString::number(rest / 3600000);
         } else if (c == QLatin1Char('n')) {
             n = run(c);
-            out += dt.toString(QStringLiteral("mm"));
+            out += digits(rest / 60000 % 60, 2);
         } else if (c == QLatin1Char('s')) {
             n = run(c);
-            out += dt.toString(QStringLiteral("ss"));
+            out += digits(rest / 1000 % 60, 2);
         } else if (c == QLatin1Char('z')) {
             n = run(c);
-            out += dt.toString(QStringLiteral("zzz"));
+            out += digits(rest % 1000, 3);
         } else {
             out += format[i];
         }

@@ -8,6 +8,7 @@
 #include "platform/Formatos.h"
 #include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
+#include "printing/DiarioDeEntregas.h"
 #include "printing/TextPrinter.h"
 #include "reference/Referencias.h"
 
@@ -167,6 +168,12 @@ bool TEntregaDeTickets::Entregar(const TTicketAEntregar& ticket, TTextPrinter* p
 
 bool TEntregaDeTickets::Entregue(qint64 pedidoID, qint64 ticketID,
                                  std::optional<bool> outrosDevidos) {
+    if (m_diario && ticketID > 0) {
+        if (m_diario->Anotar(pedidoID, ticketID)) return true;
+        // Tickets of the order noted before count as owed until the journal is recorded,
+        // which then marks the order.
+        outrosDevidos = std::nullopt;
+    }
     return registrar(pedidoID, ticketID, 0, outrosDevidos);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TConnection;
+class TDiarioDeEntregas;
 class TTextPrinter;
 
 // A finished production ticket on its way to its printer.
@@ -54,7 +55,10 @@ public:
     // How long one call of EntregarPendentes sends kept tickets before the program goes on.
     static constexpr qint64 FatiaMs = 500;
 
-    explicit TEntregaDeTickets(TConnection& connection) : m_connection(connection) {}
+    // diario (when given): where the deliveries of new tickets are noted, to be recorded in
+    // the database later, all at once (TDiarioDeEntregas::Assentar).
+    explicit TEntregaDeTickets(TConnection& connection, TDiarioDeEntregas* diario = nullptr)
+        : m_connection(connection), m_diario(diario) {}
 
     // Sends the document to the printer (null when its object could not be created, for the
     // reason printerError), or keeps the reprint for later when the printer is failing or
@@ -65,7 +69,8 @@ public:
                   const std::function<QByteArray()>& reimpressao);
     // The printer took the order's ticket of record ticketID (0: a ticket without one): the
     // record says so and, when the order owes no other ticket, the order is marked printed,
-    // in one transaction (or in the caller's). Its commit survives the end of the program but
+    // in one transaction (or in the caller's); or, with a journal, the delivery is noted
+    // there. Its commit survives the end of the program but
     // does not wait for the disk: should the machine lose it, the ticket goes once more, as a
     // reprint. A caller that knows whether the order still owes other tickets says so
     // (outrosDevidos), and the database is not asked. False when the record could not be
@@ -102,6 +107,7 @@ private:
     QString aguardando(qint16 impressoraID);
 
     TConnection& m_connection;
+    TDiarioDeEntregas* m_diario;
     // Printers found without kept tickets by this object: their new tickets go straight to
     // them, without asking again, until one of theirs is kept.
     std::set<qint16> m_semPausa;

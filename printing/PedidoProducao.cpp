@@ -8,6 +8,7 @@
 #include "ledger/PAFPedido.h"
 #include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
+#include "printing/DiarioDeEntregas.h"
 #include "printing/EntregasPendentes.h"
 #include "printing/TextPrinter.h"
 #include "printing/TicketProducao.h"
@@ -339,6 +340,15 @@ void ReenviarTicketsDevidos() {
         int posicao;
     };
     std::vector<Devido> devidos;
+    try {
+        // The deliveries noted before the program ended are recorded first: those tickets are
+        // out.
+        TDiarioDeEntregas(c).Assentar();
+    } catch (const EError& e) {
+        UserInterface::Log(QStringLiteral("Entregas de tickets anotadas não registradas: ") +
+                           e.message());
+        return;
+    }
     try {
         TStatement s(c, QStringLiteral(
                             "SELECT T.TicketID, T.PedidoID, T.ImpressoraID, T.SetorID, T.Posicao\n"

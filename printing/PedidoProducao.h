@@ -49,7 +49,8 @@ private:
     std::vector<TTicketProducao> m_tickets;
 };
 
-// At start: the tickets of this computer's orders that are recorded as owed, and neither
+// At start: the deliveries noted in this computer's journal are recorded (TDiarioDeEntregas),
+// then the tickets of this computer's orders that are recorded as owed, and neither
 // delivered nor kept (the program ended before their printers took them), go out again,
 // each as a reprint. Never raises: what fails is logged.
 void ReenviarTicketsDevidos();

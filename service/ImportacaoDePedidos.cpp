@@ -8,6 +8,7 @@
 #include "platform/Formatos.h"
 #include "platform/StopRequest.h"
 #include "platform/UserInterface.h"
+#include "printing/DiarioDeEntregas.h"
 #include "printing/EntregasPendentes.h"
 #include "printing/PedidoProducao.h"
 #include "printing/TicketProducao.h"
@@ -55,27 +56,10 @@ constexpr int ApagadasPorVez = 50;
 // Takes the rows out of the inbox, some at a time; should one of them be gone, another
 // importer took them, with their group, first.
 void apaga(TConnection& c, const std::vector<qint64>& codigos) {
-    // The statement of each number of rows, made once.
-    static std::vector<QString> textos;
-    for (size_t inicio = 0; inicio < codigos.size(); inicio += ApagadasPorVez) {
-        const int n = int(std::min<size_t>(ApagadasPorVez, codigos.size() - inicio));
-        if (textos.size() < size_t(n)) textos.resize(size_t(n));
-        QString& texto = textos[size_t(n - 1)];
-        if (texto.isEmpty()) {
-            QStringList marcas;
-            for (int i = 0; i < n; ++i)
-                marcas << QStringLiteral(":C%1").arg(i);
-            texto = QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código IN (") +
-                    marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        QVariantList valores;
-        valores.reserve(n);
-        for (int i = 0; i < n; ++i)
-            valores << codigos[inicio + size_t(i)];
-        TStatement s(c, texto);
-        s.execute(valores);
-        if (s.rowsAffected() != n) throw GrupoTomado();
-    }
+    ExecuteForList(c, QStringLiteral("DELETE FROM Remoto_Pedidos WHERE Código IN "), QString(), {},
+                   codigos, ApagadasPorVez, [](int apagadas, int linhas) {
+                       if (apagadas != linhas) throw GrupoTomado();
+                   });
 }
 
 bool ocupado(const EError& e) {
@@ -384,8 +368,10 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
 
     // The cycle's orders are safe: their tickets go out (the rest go at the next start, as
     // reprints, when the program is asked to stop meanwhile), and the list tells of them.
-    const TDurability marcas(GetPAFLancamento().Connection(), TConnection::Durability::System);
-    TEntregaDeTickets entregas(GetPAFLancamento().Connection());
+    TConnection& conexao = GetPAFLancamento().Connection();
+    const TDurability marcas(conexao, TConnection::Durability::System);
+    TDiarioDeEntregas diario(conexao);
+    TEntregaDeTickets entregas(conexao, &diario);
     for (Done& d : done) {
         if (d.conferencia) {
             UserInterface::Log(d.linha);
@@ -404,6 +390,17 @@ void TImportacaoDePedidos::Importar(TServicoPedidos& servico) {
         }
         if (d.posted->producao && !StopRequest::Raised()) d.posted->producao->Entregar(entregas);
         listOrder(servico, *d.posted);
+    }
+    // The deliveries noted go to the database together; should that fail, they stay noted
+    // (no ticket goes twice) and the next cycle tries again.
+    try {
+        diario.Assentar();
+        m_avisos.Resolvido(QStringLiteral("entregas"));
+    } catch (const EError& e) {
+        report(QStringLiteral("entregas"),
+               QStringLiteral("Entregas de tickets não registradas no banco de dados: ") +
+                   e.message(),
+               servico);
     }
 
     // The next cycle of a backlog reads after what this one left in the inbox; once a cycle

@@ -1,11 +1,8 @@
 #include "service/ImporterLock.h"
 
-#include "Lib/Db/Connection.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,14 +33,4 @@ bool TImporterLock::acquire() {
     }
     m_fd = fd;
     return true;
-}
-
-QString TImporterLock::IdentityOf(const TConnectionSpec& spec) {
-    if (spec.engine == TEngine::Sqlite) {
-        const QFileInfo file(spec.databaseName);
-        const QString canonical = file.canonicalFilePath();
-        return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
-    }
-    return spec.dataSource.trimmed().toLower() + QLatin1Char('|') +
-           spec.initialCatalog.trimmed().toLower();
 }

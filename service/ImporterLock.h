@@ -2,11 +2,9 @@
 
 #include <QString>
 
-struct TConnectionSpec;
-
 // One importer per database and computer: a lock on a file of this computer named after
-// the database. The kernel drops it when the process ends, however it ends; once taken
-// it is held until the object goes (the end of the process).
+// the database (TConnectionSpec::identity). The kernel drops it when the process ends, however it
+// ends; once taken it is held until the object goes (the end of the process).
 class TImporterLock {
 public:
     TImporterLock(const QString& databaseIdentity, const QString& computerName);
@@ -18,9 +16,6 @@ public:
     bool acquire();
     bool held() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
-
-    // What names a database: the file of an embedded one, else the server and catalog.
-    static QString IdentityOf(const TConnectionSpec& spec);
 
 private:
     QString m_path;

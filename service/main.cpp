@@ -287,8 +287,7 @@ int main(int argc, char** argv) {
     QObject::connect(running, &TServicoPedidos::continueSoon, running, [running] {
         QTimer::singleShot(0, running, [running] { RunGuarded([running] { running->Tick(); }); });
     });
-    TImporterLock lock(TImporterLock::IdentityOf(module->cnDefault.spec()),
-                       SessionInfo().OSComputerName);
+    TImporterLock lock(module->cnDefault.spec().identity(), SessionInfo().OSComputerName);
     servico->setImporterLock(&lock);
     // The stay-time charges run while the program is idle, never during an import cycle.
     Permanencias().Instalar(*module, [running] { return running->InTimer(); });

@@ -380,6 +380,15 @@ TConnectionSpec TConnectionSpec::parse(const QString& connectionString, const QS
     return spec;
 }
 
+QString TConnectionSpec::identity() const {
+    if (engine == TEngine::Sqlite) {
+        const QFileInfo file(databaseName);
+        const QString canonical = file.canonicalFilePath();
+        return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+    }
+    return dataSource.trimmed().toLower() + QLatin1Char('|') + initialCatalog.trimmed().toLower();
+}
+
 QString TConnectionSpec::redacted(const QString& connectionString) {
     QStringList out;
     for (const auto& [key, value] : connectionItems(connectionString)) {
@@ -1085,8 +1094,18 @@ void TStatement::run(const QVariantList& values) {
 // ---- Binding ----------------------------------------------------------------------------
 
 QVariant BindValue(const QVariant& value, TEngine engine) {
-    if (!value.isValid() || value.isNull()) return QVariant();
     const int type = value.typeId();
+    // The usual values go as they are (asked first: every value of every statement comes here).
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return value.isNull() ? QVariant() : value;
+    default:
+        break;
+    }
+    if (!value.isValid() || value.isNull()) return QVariant();
     if (type == qMetaTypeId<Currency>()) return value.value<Currency>().toDouble();
     if (type == qMetaTypeId<TDateTime>()) {
         const TDateTime t = value.value<TDateTime>();

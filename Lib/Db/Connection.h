@@ -37,6 +37,8 @@ struct TConnectionSpec {
     static TConnectionSpec parse(const QString& connectionString, const QString& folder);
     // The connection string with every password value replaced by "***".
     static QString redacted(const QString& connectionString);
+    // What names the database: the file of an embedded one, else the server and catalog.
+    QString identity() const;
 };
 
 // Statement parameter values by name, in any order; of two values of one name, the later.

@@ -6,6 +6,8 @@
 #include "Lib/Db/SessionInfo.h"
 #include "platform/Errors.h"
 
+#include <QHash>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -143,6 +145,30 @@ void ExecuteSQL(TConnection& connection, const QString& statement, int expectedR
 
 void ExecuteWithParams(const QString& statement, const QVariant& parameters) {
     ExecuteWithParams(Session(), statement, parameters);
+}
+
+void ExecuteForList(TConnection& connection, const QString& head, const QString& tail,
+                    const QVariantList& first, const std::vector<qint64>& list, int perStatement,
+                    const std::function<void(int changed, int values)>& checked) {
+    static QHash<QString, QString> texts;
+    for (size_t start = 0; start < list.size(); start += size_t(perStatement)) {
+        const int n = int(std::min<size_t>(size_t(perStatement), list.size() - start));
+        QString& text = texts[head + QString::number(n) + tail];
+        if (text.isEmpty()) {
+            QStringList markers;
+            for (int i = 0; i < n; ++i)
+                markers << QStringLiteral(":L%1").arg(i);
+            text = head + QLatin1Char('(') + markers.join(QStringLiteral(", ")) + QLatin1Char(')') +
+                   tail;
+        }
+        QVariantList values = first;
+        values.reserve(first.size() + n);
+        for (int i = 0; i < n; ++i)
+            values << list[start + size_t(i)];
+        TStatement s(connection, text);
+        s.execute(values);
+        if (checked) checked(s.rowsAffected(), n);
+    }
 }
 
 void ExecuteWithParams(TConnection& connection, const QString& statement,

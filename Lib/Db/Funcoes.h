@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <vector>
 
 class TQuery;
 
@@ -39,6 +41,13 @@ void ExecuteWithParams(const QString& statement, const QVariant& parameters);
 // the write-conflict error.
 void ExecuteWithParams(TConnection& connection, const QString& statement,
                        const QVariant& parameters, int expectedRows = 0);
+// Runs "<head>(:L0, :L1, ...)<tail>" over the list, at most perStatement of its values at a
+// time, each statement's values after the ones given first (for the markers of head and
+// tail); each text is made once. checked (when given) is told the rows each statement
+// changed and how many values it had.
+void ExecuteForList(TConnection& connection, const QString& head, const QString& tail,
+                    const QVariantList& first, const std::vector<qint64>& list, int perStatement,
+                    const std::function<void(int changed, int values)>& checked = {});
 
 // The value of the only field of the first row, a QVariantList of every field's value
 // when there are several, or Null when there is no row.

@@ -187,6 +187,19 @@ void TSqliteStatement::bind(const QVariantList& values) {
             rc = sqlite3_bind_null(m_statement, i + 1);
         } else {
             switch (v.typeId()) {
+            // The usual types read in place, without the conversions of QVariant.
+            case QMetaType::Int:
+                rc =
+                    sqlite3_bind_int64(m_statement, i + 1, *static_cast<const int*>(v.constData()));
+                break;
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(m_statement, i + 1,
+                                        *static_cast<const qlonglong*>(v.constData()));
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_statement, i + 1,
+                                         *static_cast<const double*>(v.constData()));
+                break;
             case QMetaType::QByteArray: {
                 const QByteArray data = v.toByteArray();
                 rc = sqlite3_bind_blob(m_statement, i + 1, data.constData(), int(data.size()),
@@ -199,13 +212,10 @@ void TSqliteStatement::bind(const QVariantList& values) {
             case QMetaType::UChar:
             case QMetaType::Short:
             case QMetaType::UShort:
-            case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Long:
-            case QMetaType::LongLong:
                 rc = sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
                 break;
-            case QMetaType::Double:
             case QMetaType::Float:
                 rc = sqlite3_bind_double(m_statement, i + 1, v.toDouble());
                 break;

@@ -36,9 +36,7 @@ protected:
         TConnectionSpec spec;
         spec.engine = TEngine::Sqlite;
         spec.databaseName = fresh.filePath(QStringLiteral("quirel.db"));
-        QFile::remove(
-            TImporterLock(TImporterLock::IdentityOf(spec), QSysInfo::machineHostName().left(15))
-                .path());
+        QFile::remove(TImporterLock(spec.identity(), QSysInfo::machineHostName().left(15)).path());
         SessionFixture::TearDown();
     }
     QTemporaryDir fresh;
