@@ -43,14 +43,24 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas) {
     return linhas;
 }
 
-void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo) {
+namespace {
+template <class Run> void executa(TStatement& statement, const QString& prefixo, Run&& run) {
     try {
-        statement.executeNamed(values);
+        run();
     } catch (const EError& e) {
         ShowStatementDiagnostics(e.message(), statement.text());
         if (prefixo.isEmpty()) throw;
         throw EDatabaseError(prefixo + e.message());
     }
+}
+} // namespace
+
+void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo) {
+    executa(statement, prefixo, [&] { statement.executeNamed(values); });
+}
+
+void ExecutaPorPosicao(TStatement& statement, const QVariantList& values, const QString& prefixo) {
+    executa(statement, prefixo, [&] { statement.execute(values); });
 }
 
 QVariant PrimeiroValor(const TStatement& statement) {

@@ -74,6 +74,9 @@ QStringList TextoDeUpdate(const QString& tabela, const QStringList& colunas);
 // Runs a prepared statement of the ledger. An error of the server comes back with prefixo
 // in front of its text (the table's name, "Pedidos : "), or unchanged when prefixo is empty.
 void Executa(TStatement& statement, const TNamedValues& values, const QString& prefixo = {});
+// The same with the values in the order the statement's markers first appear.
+void ExecutaPorPosicao(TStatement& statement, const QVariantList& values,
+                       const QString& prefixo = {});
 // The first value of the first row the statement returned (Null when none).
 QVariant PrimeiroValor(const TStatement& statement);
 // Runs a prepared write whose batch ends by selecting the rows it changed, and answers them.

@@ -28,6 +28,18 @@ const QStringList& colunas() {
     return c;
 }
 
+// A statement of the columns, whose values go by position: its markers must be the columns
+// in their order, the key after them when it has one.
+std::unique_ptr<TStatement> porPosicao(TConnection& c, const QString& texto) {
+    auto s = std::make_unique<TStatement>(c, texto);
+    QStringList esperados = colunas();
+    if (s->paramNames().size() > esperados.size()) esperados << QStringLiteral("PedidoProdutoID");
+    if (s->paramNames() != esperados)
+        RaiseAssertion(
+            QStringLiteral("parâmetros de vwPedidosProdutos fora da ordem das colunas."));
+    return s;
+}
+
 } // namespace
 
 TPAFPedidoProduto::TPAFPedidoProduto(TConnection& connection) : m_connection(connection) {}
@@ -132,42 +144,40 @@ bool TPAFPedidoProduto::SelectByPedidoProduto(qint64 pedidoProdutoID) {
 }
 
 // On insert the optional columns are NULL when zero or empty; an update writes the values.
-TNamedValues TPAFPedidoProduto::values(bool nulos) const {
-    return {{QStringLiteral("Status"), Status},
-            {QStringLiteral("PedidoID"), PedidoID},
-            {QStringLiteral("Item"), Item},
-            {QStringLiteral("SubItem"), SubItem},
-            {QStringLiteral("ProdutoID"), ProdutoID},
-            {QStringLiteral("QDE"), QDE},
-            {QStringLiteral("Fator"), Fator},
-            {QStringLiteral("SetorID"), SetorID},
-            {QStringLiteral("Preco"), Moeda(Preco)},
-            {QStringLiteral("Desconto"), Moeda(Desconto)},
-            {QStringLiteral("PrecoTotal"), Moeda(PrecoTotal)},
-            {QStringLiteral("Taxa"), Taxa},
-            {QStringLiteral("ECFItem"), ECFItem},
-            {QStringLiteral("Tributacao2"), Texto(Tributacao2)},
-            {QStringLiteral("ICMS"), ICMS},
-            {QStringLiteral("ISS"), ISS},
-            {QStringLiteral("CSTA"), CSTA},
-            {QStringLiteral("CSTB"), CSTB},
-            {QStringLiteral("CFOP"), CFOP},
-            {QStringLiteral("CSOSN"), CSOSN},
-            {QStringLiteral("CSTPIS"), CSTPIS},
-            {QStringLiteral("CSTCOFINS"), CSTCOFINS},
-            {QStringLiteral("Bonificacao"), NuloSeZero(Bonificacao)},
-            {QStringLiteral("BonificacaoConclusao"), NuloSeZero(BonificacaoConclusao)},
-            {QStringLiteral("Observacoes"), nulos ? NuloSeVazio(Observacoes) : Texto(Observacoes)},
-            {QStringLiteral("ProdutoOrigemID"),
-             nulos ? NuloSeZero(ProdutoOrigemID) : QVariant(ProdutoOrigemID)},
-            {QStringLiteral("PedidoProdutoID"), m_PedidoProdutoID}};
+QVariantList TPAFPedidoProduto::values(bool nulos) const {
+    return {Status,
+            PedidoID,
+            Item,
+            SubItem,
+            ProdutoID,
+            QDE,
+            Fator,
+            SetorID,
+            Moeda(Preco),
+            Moeda(Desconto),
+            Moeda(PrecoTotal),
+            Taxa,
+            ECFItem,
+            Texto(Tributacao2),
+            ICMS,
+            ISS,
+            CSTA,
+            CSTB,
+            CFOP,
+            CSOSN,
+            CSTPIS,
+            CSTCOFINS,
+            NuloSeZero(Bonificacao),
+            NuloSeZero(BonificacaoConclusao),
+            nulos ? NuloSeVazio(Observacoes) : Texto(Observacoes),
+            nulos ? NuloSeZero(ProdutoOrigemID) : QVariant(ProdutoOrigemID),
+            m_PedidoProdutoID};
 }
 
 void TPAFPedidoProduto::Insert() {
     TPAFTransacao::Requerida(m_connection);
-    if (!m_insert)
-        m_insert = std::make_unique<TStatement>(m_connection, InsertSQL(m_connection.dialect()));
-    Executa(*m_insert, values(true), QStringLiteral("PedidosProdutos : "));
+    if (!m_insert) m_insert = porPosicao(m_connection, InsertSQL(m_connection.dialect()));
+    ExecutaPorPosicao(*m_insert, values(true), QStringLiteral("PedidosProdutos : "));
     m_PedidoProdutoID = PrimeiroValor(*m_insert).toLongLong();
     if (m_PedidoProdutoID == 0) RaiseAssertion(QStringLiteral("autoincremento não definido."));
 }
@@ -181,20 +191,19 @@ void TPAFPedidoProduto::Insert(const TPAFInfoPedidoProduto& item) {
 void TPAFPedidoProduto::Insert(const TPAFInfoPedidoProdutos& itens) {
     if (itens.empty()) return;
     TPAFTransacao::Requerida(m_connection);
-    if (!m_insertLinhas)
-        m_insertLinhas = std::make_unique<TStatement>(m_connection, textoDeInsert());
+    if (!m_insertLinhas) m_insertLinhas = porPosicao(m_connection, textoDeInsert());
     for (size_t i = 0; i + 1 < itens.size(); ++i) {
         assign(itens[i]);
         m_PedidoProdutoID = 0;
-        Executa(*m_insertLinhas, values(true), QStringLiteral("PedidosProdutos : "));
+        ExecutaPorPosicao(*m_insertLinhas, values(true), QStringLiteral("PedidosProdutos : "));
     }
     Insert(itens.back());
 }
 
 void TPAFPedidoProduto::Update() {
     TPAFTransacao::Requerida(m_connection);
-    if (!m_update) m_update = std::make_unique<TStatement>(m_connection, UpdateSQL());
-    Executa(*m_update, values(false));
+    if (!m_update) m_update = porPosicao(m_connection, UpdateSQL());
+    ExecutaPorPosicao(*m_update, values(false));
     if (PrimeiroValor(*m_update).toInt() != 1)
         RaiseAssertion(QStringLiteral("não foi possível incluir."));
 }

@@ -77,7 +77,9 @@ public:
 
 private:
     void assign(const TPAFInfoPedidoProduto& item);
-    TNamedValues values(bool nulos) const;
+    // The columns' values in the order of colunas(), then the key: the order in which the
+    // insert's and the update's markers first appear.
+    QVariantList values(bool nulos) const;
 
     TConnection& m_connection;
     qint64 m_PedidoProdutoID = 0;

@@ -61,9 +61,14 @@ Currency TotalDoItem(double qde, Currency preco) {
 }
 
 double ReduzirDecimais(double value, int decimals, bool arredondar) {
+    const double scale = std::pow(10.0, decimals);
+    // A value a hair from a whole step, as most are, is that step: below a million steps its
+    // text (next) would read the same.
+    const double direct = value * scale;
+    const double step = std::round(direct);
+    if (std::fabs(direct) < 1e6 && std::fabs(direct - step) < 0.5e-7) return step / scale;
     // On the value's 15 significant digits, as the value reads.
     const QString text = QString::number(value, 'g', 15);
-    const double scale = std::pow(10.0, decimals);
     const double scaled = text.toDouble() * scale;
     const double nearest = std::round(scaled);
     // Values a hair below a whole step (0.1 × 3 = 0.30000000000000004 or 2.9999999999) are that

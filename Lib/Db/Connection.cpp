@@ -498,6 +498,15 @@ void requireWritable(const QString& path) {
 }
 } // namespace
 
+namespace {
+// Before the engine's first connection: it keeps no count of its memory (a lock and two
+// counters on every allocation, and nothing here reads them).
+const bool sqliteConfigured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+} // namespace
+
 void TConnection::open() {
     if (connected()) return;
     if (m_connectionString.trimmed().isEmpty())

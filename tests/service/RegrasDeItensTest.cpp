@@ -57,4 +57,7 @@ TEST(ReduzirDecimais, LossPercentage) {
     EXPECT_DOUBLE_EQ(ReduzirDecimais(12.34567 / 100, 4, false), 0.1234);
     EXPECT_DOUBLE_EQ(ReduzirDecimais(12.34567 / 100, 4, true), 0.1235);
     EXPECT_DOUBLE_EQ(ReduzirDecimais(0.1 * 3, 4, false), 0.3);
+    EXPECT_DOUBLE_EQ(ReduzirDecimais(2.9999999999, 3, false), 3);
+    EXPECT_DOUBLE_EQ(ReduzirDecimais(123456.78905, 4, true), 123456.7891);
+    EXPECT_DOUBLE_EQ(ReduzirDecimais(123456.78905, 4, false), 123456.789);
 }
