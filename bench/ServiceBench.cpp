@@ -13,6 +13,7 @@
 #include "service/FuncoesTerminal.h"
 #include "service/ImportarPedidos.h"
 #include "service/ServicoPedidos.h"
+#include "tests/printing/PrintingTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,19 +23,11 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <sqlite3.h>
-#include <thread>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,69 +47,6 @@ double percentile(std::vector<double> v, double p) {
 class NoList : public TListaPedidos {
 public:
     void AddLine(int, const QString&, const QStringList&, qint64) override {}
-};
-
-// A network printer on loopback: takes one document per connection, to the end, and notes
-// when it had it whole.
-class SocketPrinter {
-public:
-    SocketPrinter() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listener, 16);
-        socklen_t length = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~SocketPrinter() {
-        m_stop = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    size_t documents() {
-        std::lock_guard<std::mutex> l(m_mutex);
-        return m_received.size();
-    }
-    // Waits for the n-th document (from 1); its moment, or nothing after timeout.
-    std::optional<Clock::time_point> waitFor(size_t n, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> l(m_mutex);
-        if (!m_changed.wait_for(l, timeout, [&] { return m_received.size() >= n; }))
-            return std::nullopt;
-        return m_received[n - 1];
-    }
-
-private:
-    void run() {
-        while (!m_stop) {
-            const int c = ::accept(m_listener, nullptr, nullptr);
-            if (c < 0) continue;
-            char buffer[4096];
-            qint64 total = 0;
-            for (ssize_t n; (n = ::read(c, buffer, sizeof buffer)) > 0;)
-                total += n;
-            const Clock::time_point at = Clock::now();
-            ::close(c);
-            if (total == 0) continue; // a probe
-            {
-                std::lock_guard<std::mutex> l(m_mutex);
-                m_received.push_back(at);
-            }
-            m_changed.notify_all();
-        }
-    }
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Clock::time_point> m_received;
 };
 
 // The service wired as the program wires it without windows: a tick every second, and a
@@ -169,7 +99,18 @@ void pause(int milliseconds) {
 void RunCadenceAndLatency() {
     constexpr int Orders = 30;
     constexpr int IdlePeriods = 5;
-    SocketPrinter printer;
+    // The moment the printer has each ticket whole.
+    RawPrinterListener printer;
+    std::mutex arrivedMutex;
+    std::vector<Clock::time_point> arrived;
+    printer.onDocument([&](const QByteArray&) {
+        std::lock_guard<std::mutex> l(arrivedMutex);
+        arrived.push_back(Clock::now());
+    });
+    const auto received = [&] {
+        std::lock_guard<std::mutex> l(arrivedMutex);
+        return arrived.size();
+    };
     BenchStation station(
         10,
         QStringLiteral("socket://127.0.0.1:%1;DRIVER=EPSON_POS;COLUNAS=42").arg(printer.port()));
@@ -207,7 +148,7 @@ void RunCadenceAndLatency() {
     for (int i = 0; i < Orders; ++i) {
         // Orders come at any moment of the service's period.
         pause(int(random.bounded(TerminalTimerSeconds() * 1000)));
-        const size_t before = printer.documents();
+        const size_t before = received();
         sqlite3_bind_int(insert, 1, 1000 + i % 10);
         const int rc = sqlite3_step(insert);
         const Clock::time_point committed = Clock::now();
@@ -216,12 +157,12 @@ void RunCadenceAndLatency() {
             std::fprintf(stderr, "gateway: %s\n", sqlite3_errmsg(gateway));
             continue;
         }
-        if (!runUntil([&] { return printer.documents() > before; }, 10000)) {
+        if (!runUntil([&] { return received() > before; }, 10000)) {
             ++lost;
             continue;
         }
-        latencies.push_back(
-            ms(*printer.waitFor(before + 1, std::chrono::milliseconds(0)) - committed));
+        std::lock_guard<std::mutex> l(arrivedMutex);
+        latencies.push_back(ms(arrived[before] - committed));
     }
     sqlite3_finalize(insert);
     sqlite3_close(gateway);

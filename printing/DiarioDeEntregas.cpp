@@ -74,13 +74,13 @@ std::vector<Nota> lerNotas(const QString& caminho) {
 
 } // namespace
 
-TDiarioDeEntregas::TDiarioDeEntregas(TConnection& connection) : m_connection(connection) {
-    const QString dir = pasta();
-    if (dir.isEmpty()) return;
+TDiarioDeEntregas::TDiarioDeEntregas(TConnection& connection)
+    : m_connection(connection), m_pasta(pasta()) {
+    if (m_pasta.isEmpty()) return;
     const QByteArray chave = (connection.spec().identity() + QLatin1Char('|') +
                               QString::number(SessionInfo().ComputerID))
                                  .toUtf8();
-    m_caminho = dir + QLatin1Char('/') +
+    m_caminho = m_pasta + QLatin1Char('/') +
                 QString::fromLatin1(
                     QCryptographicHash::hash(chave, QCryptographicHash::Sha1).toHex().left(16)) +
                 QStringLiteral(".entregas");
@@ -93,8 +93,8 @@ TDiarioDeEntregas::~TDiarioDeEntregas() {
 bool TDiarioDeEntregas::Anotar(qint64 pedidoID, qint64 ticketID) {
     if (m_falhou || m_caminho.isEmpty()) return false;
     if (m_fd < 0) {
-        QDir().mkpath(pasta());
-        ::chmod(QFile::encodeName(pasta()).constData(), 0700);
+        QDir().mkpath(m_pasta);
+        ::chmod(QFile::encodeName(m_pasta).constData(), 0700);
         m_fd = ::open(QFile::encodeName(m_caminho).constData(),
                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {

@@ -36,6 +36,7 @@ public:
 
 private:
     TConnection& m_connection;
+    QString m_pasta; // empty when this user has no folder for it
     QString m_caminho;
     int m_fd = -1;
     bool m_falhou = false;

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -499,16 +500,17 @@ void requireWritable(const QString& path) {
 } // namespace
 
 namespace {
-// Before the engine's first connection: it keeps no count of its memory (a lock and two
-// counters on every allocation, and nothing here reads them).
-const bool sqliteConfigured = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    return true;
-}();
+// Once, before the engine's first connection: it keeps no count of its memory (a lock and
+// two counters on every allocation, and nothing here reads them).
+void configureEngine() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 } // namespace
 
 void TConnection::open() {
     if (connected()) return;
+    configureEngine();
     if (m_connectionString.trimmed().isEmpty())
         throw EDatabaseError(
             QStringLiteral("Desculpe, a conexão com o banco de dados não foi configurada."));

@@ -10,6 +10,7 @@
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
+#include "tests/service/EstacaoCaixa.h"
 #include "tests/support/TestDatabase.h"
 
 #include <memory>
@@ -34,13 +35,7 @@ public:
 class ImportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ForgetReferenceCaches();
-        db = std::make_unique<TestDatabase>(true);
-        ExecuteSQL(QStringLiteral(
-            "INSERT INTO vwComputadores (ComputadorNome, ComputadorNomeSO, UnidadeID) "
-            "VALUES ('CAIXA', 'CAIXA', 1)"));
-        SessionInfo().ComputerID = int(LastIdentity());
-        SessionInfo().ConnectionID = 1;
+        db = EstacaoCaixa();
         servico = std::make_unique<TServicoPedidos>([](TServicoPedidos&) {}, lista);
     }
     void TearDown() override {

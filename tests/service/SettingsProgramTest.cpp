@@ -6,6 +6,7 @@
 #include "Lib/EliminacaoDeAcentos.h"
 #include "platform/UserInterface.h"
 #include "tests/service/ProgramFixture.h"
+#include "tests/support/Respostas.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -90,10 +91,7 @@ TEST_F(SettingsProgramTest, AnImportRunsWhileTheAccentsAreRemoved) {
     ExecuteSQL(*db, QStringLiteral("UPDATE vwProdutos SET ProdutoObservacoes = 'Porção média' "
                                    "WHERE ProdutoID = 120"));
 
-    UserInterface::SetBoxHandler([](const UserInterface::Box& box) {
-        return box.defaultAnswer == UserInterface::Answer::Ok ? box.defaultAnswer
-                                                              : UserInterface::Answer::Yes;
-    });
+    UserInterface::SetBoxHandler(AnsweringYes(boxes));
     bool importedMeanwhile = false;
     EliminarAcentuacao(*db, [&](const QString& tabela, int, int) {
         if (tabela != QStringLiteral("vwProdutos")) return;

@@ -15,6 +15,7 @@
 #include "reference/Referencias.h"
 #include "service/ImportacaoDePedidos.h"
 #include "service/ServicoPedidos.h"
+#include "tests/service/EstacaoCaixa.h"
 #include "tests/support/TestDatabase.h"
 
 #include <memory>
@@ -30,13 +31,7 @@ protected:
     };
 
     void SetUp() override {
-        ForgetReferenceCaches();
-        db = std::make_unique<TestDatabase>(true);
-        ExecuteSQL(QStringLiteral(
-            "INSERT INTO vwComputadores (ComputadorNome, ComputadorNomeSO, UnidadeID) "
-            "VALUES ('CAIXA', 'CAIXA', 1)"));
-        SessionInfo().ComputerID = int(LastIdentity());
-        SessionInfo().ConnectionID = 1;
+        db = EstacaoCaixa();
         start();
     }
     void TearDown() override {

@@ -17,3 +17,12 @@ inline UserInterface::BoxHandler Answering(QStringList& boxes,
         return a;
     };
 }
+
+// Every question answered yes, every notice with OK; the boxes collected.
+inline UserInterface::BoxHandler AnsweringYes(QStringList& boxes) {
+    return [&boxes](const UserInterface::Box& box) {
+        boxes << box.text;
+        return box.defaultAnswer == UserInterface::Answer::Ok ? box.defaultAnswer
+                                                              : UserInterface::Answer::Yes;
+    };
+}

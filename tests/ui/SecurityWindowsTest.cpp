@@ -9,6 +9,7 @@
 #include "Lib/MenuPrincipal.h"
 #include "Lib/Seguranca.h"
 #include "platform/UserInterface.h"
+#include "tests/support/Respostas.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -58,11 +59,7 @@ protected:
     void SetUp() override {
         withDemo = true;
         WindowFixture::SetUp();
-        UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
-            boxes << box.text;
-            return box.defaultAnswer == UserInterface::Answer::Ok ? box.defaultAnswer
-                                                                  : UserInterface::Answer::Yes;
-        });
+        UserInterface::SetBoxHandler(AnsweringYes(boxes));
     }
     void TearDown() override {
         SetFingerprintReaderFactory({});

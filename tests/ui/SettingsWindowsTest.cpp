@@ -12,6 +12,7 @@
 #include "printing/PrinterModels.h"
 #include "service/FuncoesTerminal.h"
 #include "tests/printing/PrintingTestSupport.h"
+#include "tests/support/Respostas.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -268,11 +269,7 @@ TEST_F(SettingsWindowsTest, TurningAccentRemovalOnOffersToRemoveTheStoredAccents
     WriteComputerConfig(0, kSecao, QStringLiteral("SemAcentuacao"), false);
     ExecuteSQL(QStringLiteral("UPDATE vwProdutos SET ProdutoNome = 'PORÇÃO DE FRITAS' WHERE "
                               "ProdutoID = 120"));
-    UserInterface::SetBoxHandler([this](const UserInterface::Box& box) {
-        boxes << box.text;
-        return box.defaultAnswer == UserInterface::Answer::Ok ? box.defaultAnswer
-                                                              : UserInterface::Answer::Yes;
-    });
+    UserInterface::SetBoxHandler(AnsweringYes(boxes));
     window = createWindow();
     whenOpen<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
                                   [&](T_fmDLConfiguracoes& d) {
