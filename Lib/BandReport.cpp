@@ -172,7 +172,7 @@ QList<QRect> TBandReport::cells(int y, int height) const {
     return list;
 }
 
-void TBandReport::drawBand(QPainter& p, const TPlaced& b, int page) {
+void TBandReport::drawBand(QPainter& p, const TPlaced& b) {
     const int pad = std::max(1, m_line / 4);
     const QList<QRect> boxes = cells(b.y, b.height);
     const auto alignmentOf = [&](size_t c) {
@@ -269,7 +269,6 @@ void TBandReport::drawBand(QPainter& p, const TPlaced& b, int page) {
         totalsRow(QStringLiteral("Total: ") + PluralText(Contagem, b.count));
         break;
     }
-    Q_UNUSED(page);
 }
 
 void TBandReport::drawPage(QPainter& p, int page) {
@@ -283,7 +282,7 @@ void TBandReport::drawPage(QPainter& p, int page) {
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(0, m_line + m_line / 4, m_width, m_line + m_line / 4);
     for (const TPlaced& b : m_pages[size_t(page - 1)])
-        drawBand(p, b, page);
+        drawBand(p, b);
     // Page footer: a rule, the title and the page text.
     const bool last = page == PageCount();
     const QString text = TextoDaPagina

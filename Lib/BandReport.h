@@ -78,10 +78,9 @@ private:
         int count = 0;              // footers: records of the group or report
         std::vector<double> totals; // footers: one per column
     };
-    struct TMetrics;
     int bandHeight(TBand band) const;
     QString cellText(const TReportColumn& column, int record, double* number) const;
-    void drawBand(QPainter& painter, const TPlaced& placed, int page);
+    void drawBand(QPainter& painter, const TPlaced& placed);
     QList<QRect> cells(int y, int height) const;
 
     TTable& m_data;

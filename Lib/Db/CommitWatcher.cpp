@@ -22,7 +22,6 @@ TCommitWatcher::TCommitWatcher(TConnection& connection, QObject* parent)
     if (database.isEmpty() || database == QLatin1String(":memory:")) return;
     m_log = QFileInfo(database).absoluteFilePath() + QStringLiteral("-wal");
     m_seen = version();
-    m_active = true;
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
         // A log taken away (a checkpoint that truncated it, the last connection closing) is
         // watched for again from its folder.

@@ -13,13 +13,11 @@ class TConnection;
 // commits move) confirms that someone else wrote. A write is seen a moment before its commit
 // is visible, so a write the data version does not confirm yet is asked again a few times over
 // a quarter of a second. Only a connection to an embedded database can be watched; for the
-// others active() is false and the caller keeps to its timer. Main thread only.
+// others nothing is ever said and the caller keeps to its timer. Main thread only.
 class TCommitWatcher : public QObject {
     Q_OBJECT
 public:
     explicit TCommitWatcher(TConnection& connection, QObject* parent = nullptr);
-
-    bool active() const { return m_active; }
 
 Q_SIGNALS:
     // Another connection committed since the last time this was said.
@@ -33,7 +31,6 @@ private:
 
     TConnection& m_connection;
     QString m_log;
-    bool m_active = false;
     qint64 m_seen = 0;
     int m_attempt = 0;
     QFileSystemWatcher m_watcher;

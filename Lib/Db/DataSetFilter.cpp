@@ -375,18 +375,6 @@ QList<QPair<QString, QVariant>> TDataSetFilter::equalities() const {
     return list;
 }
 
-QStringList TDataSetFilter::fields() const {
-    QStringList list;
-    const std::function<void(const Node&)> walk = [&](const Node& n) {
-        if (n.kind == Node::Condition && !list.contains(n.condition.field, Qt::CaseInsensitive))
-            list << n.condition.field;
-        for (const Node& c : n.children)
-            walk(c);
-    };
-    walk(m_root);
-    return list;
-}
-
 QString TDataSetFilter::text() const {
     const std::function<QString(const Node&, bool)> write = [&](const Node& n, bool nested) {
         if (n.kind == Node::None) return QString();

@@ -42,8 +42,6 @@ public:
     // Only equalities joined by AND: each field once, as the form page shows them.
     bool isEqualities() const;
     QList<QPair<QString, QVariant>> equalities() const;
-    // The fields the filter reads.
-    QStringList fields() const;
     // The expression as it is typed (texts quoted, quotes inside doubled).
     QString text() const;
 
