@@ -1,6 +1,7 @@
 #include "Lib/AdministracaoDeSeguranca.h"
 
 #include "Lib/ConexaoPropria.h"
+#include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Seguranca.h"
 #include "Lib/Senhas.h"
@@ -26,15 +27,6 @@ template <class Row> void eachRow(TConnection& c, const QString& statement, Row&
     TDataSet& r = s.result();
     for (r.first(); !r.eof(); r.next())
         row(r);
-}
-
-void run(TConnection& c, const QString& statement, const QVariantList& values = {}) {
-    TStatement s(c, statement);
-    s.execute(values);
-}
-
-QString live(const QString& status) {
-    return QStringLiteral("((ISNULL(") + status + QStringLiteral(", 0) & 1) = 0)");
 }
 
 } // namespace
@@ -72,7 +64,7 @@ void TAdministracaoDeSeguranca::ler() {
     TConnection& c = *m_conexao;
     eachRow(c,
             QStringLiteral("SELECT RegraID, RegraNome\nFROM vwRegras\nWHERE ") +
-                live(QStringLiteral("Status")),
+                LiveCondition(QStringLiteral("Status")),
             [&](TDataSet& r) {
                 Grupo_ g;
                 g.grupo = {r.field(0).asInt64(), r.field(1).asString()};
@@ -337,15 +329,21 @@ void TAdministracaoDeSeguranca::Aplicar() {
     try {
         for (const qint64 id : m_usuariosExcluidos) {
             // Biometric data goes with its user.
-            run(c, QStringLiteral("DELETE FROM vwDigitais WHERE PessoaID = :PessoaID"), {id});
-            run(c, QStringLiteral("DELETE FROM vwUsuariosRegras WHERE UsuarioID = :UsuarioID"),
+            ExecuteWithParams(
+                c, QStringLiteral("DELETE FROM vwDigitais WHERE PessoaID = :PessoaID"), {id});
+            ExecuteWithParams(
+                c, QStringLiteral("DELETE FROM vwUsuariosRegras WHERE UsuarioID = :UsuarioID"),
                 {id});
-            run(c, QStringLiteral("DELETE FROM vwUsuarios WHERE UsuarioID = :UsuarioID"), {id});
+            ExecuteWithParams(
+                c, QStringLiteral("DELETE FROM vwUsuarios WHERE UsuarioID = :UsuarioID"), {id});
         }
         for (const qint64 id : m_gruposExcluidos) {
-            run(c, QStringLiteral("DELETE FROM vwRegrasDireitos WHERE RegraID = :RegraID"), {id});
-            run(c, QStringLiteral("DELETE FROM vwUsuariosRegras WHERE RegraID = :RegraID"), {id});
-            run(c, QStringLiteral("DELETE FROM vwRegras WHERE RegraID = :RegraID"), {id});
+            ExecuteWithParams(
+                c, QStringLiteral("DELETE FROM vwRegrasDireitos WHERE RegraID = :RegraID"), {id});
+            ExecuteWithParams(
+                c, QStringLiteral("DELETE FROM vwUsuariosRegras WHERE RegraID = :RegraID"), {id});
+            ExecuteWithParams(c, QStringLiteral("DELETE FROM vwRegras WHERE RegraID = :RegraID"),
+                              {id});
         }
         for (const Grupo_& g : m_grupos) {
             if (g.novo) {
@@ -354,29 +352,33 @@ void TAdministracaoDeSeguranca::Aplicar() {
                                       : NextSequence(QStringLiteral("vwRegras"),
                                                      QStringLiteral("RegraID"), 1, 32767, &c);
                 ids.insert(g.grupo.id, id);
-                run(c,
+                ExecuteWithParams(
+                    c,
                     QStringLiteral("INSERT INTO vwRegras\n  (RegraID, RegraNome, Inclusao, "
                                    "Edicao, Status, ConexaoID)\nVALUES\n  (:RegraID, "
                                    ":RegraNome, GETDATE(), GETDATE(), 0, :ConexaoID)"),
-                    {id, g.grupo.nome, conexao});
+                    QVariantList{id, g.grupo.nome, conexao});
             } else if (g.renomeado) {
-                run(c,
+                ExecuteWithParams(
+                    c,
                     QStringLiteral("UPDATE vwRegras SET\n  RegraNome = :RegraNome,\n  Edicao = "
                                    "GETDATE(),\n  ConexaoID = :ConexaoID\nWHERE\n  (RegraID = "
                                    ":RegraID)"),
-                    {g.grupo.nome, conexao, g.grupo.id});
+                    QVariantList{g.grupo.nome, conexao, g.grupo.id});
             }
         }
         for (const Usuario_& u : m_usuarios) {
             const QVariant conexoes =
                 u.usuario.conexoes ? QVariant(*u.usuario.conexoes) : QVariant();
             if (u.novo) {
-                run(c,
+                ExecuteWithParams(
+                    c,
                     QStringLiteral("INSERT INTO vwUsuarios\n  (UsuarioNome, UsuarioApelido, "
                                    "Inclusao, Edicao, Status, Ativo, Usuario, Senha, Conexoes)\n"
                                    "VALUES\n  (:UsuarioNome, :UsuarioApelido, GETDATE(), "
                                    "GETDATE(), 0, 1, 1, :Senha, :Conexoes)"),
-                    {u.usuario.nome, u.usuario.nome, StoredPassword(u.novaSenha), conexoes});
+                    QVariantList{u.usuario.nome, u.usuario.nome, StoredPassword(u.novaSenha),
+                                 conexoes});
                 // Read back by the unique name: an engine's last identity need not be this row's.
                 qint64 id = 0;
                 TStatement s(c, QStringLiteral("SELECT UsuarioID FROM vwUsuarios WHERE "
@@ -395,7 +397,7 @@ void TAdministracaoDeSeguranca::Aplicar() {
                 }
                 s += QStringLiteral("\nWHERE\n  (UsuarioID = :UsuarioID)");
                 values << u.usuario.id;
-                run(c, s, values);
+                ExecuteWithParams(c, s, values);
             }
         }
         for (auto it = m_associacoes.begin(); it != m_associacoes.end(); ++it) {
@@ -403,7 +405,8 @@ void TAdministracaoDeSeguranca::Aplicar() {
             if (!a.alterada) continue;
             const QVariantList key{stored(it.key().first), stored(it.key().second)};
             if (a.gravada) {
-                run(c,
+                ExecuteWithParams(
+                    c,
                     QStringLiteral("UPDATE vwUsuariosRegras SET\n  Status = ") +
                         (a.viva ? QStringLiteral("ISNULL(Status, 0) - (ISNULL(Status, 0) & 1)")
                                 : QStringLiteral("ISNULL(Status, 0) | 1")) +
@@ -412,7 +415,8 @@ void TAdministracaoDeSeguranca::Aplicar() {
                                        ":RegraID)"),
                     QVariantList{conexao} + key);
             } else if (a.viva) {
-                run(c,
+                ExecuteWithParams(
+                    c,
                     QStringLiteral("INSERT INTO vwUsuariosRegras\n  (UsuarioID, RegraID, "
                                    "Inclusao, Edicao, Status, ConexaoID)\nVALUES\n  (:UsuarioID, "
                                    ":RegraID, GETDATE(), GETDATE(), 0, :ConexaoID)"),
@@ -423,11 +427,12 @@ void TAdministracaoDeSeguranca::Aplicar() {
             if (!g.direitosAlterados || g.grupo.id == Administradores) continue;
             const qint64 id = stored(g.grupo.id);
             // Every grant of the group is revoked first: what is not granted again stays so.
-            run(c,
+            ExecuteWithParams(
+                c,
                 QStringLiteral("UPDATE vwRegrasDireitos SET\n  Status = ISNULL(Status, 0) | 1,\n"
                                "  Edicao = GETDATE(),\n  ConexaoID = :ConexaoID\nWHERE\n"
                                "  (RegraID = :RegraID) AND\n  (AplicativoID = :AplicativoID)"),
-                {conexao, id, ApplicationID});
+                QVariantList{conexao, id, ApplicationID});
             for (auto it = g.direitos.begin(); it != g.direitos.end(); ++it) {
                 QVariantList values;
                 QString flags;
@@ -436,7 +441,8 @@ void TAdministracaoDeSeguranca::Aplicar() {
                     values << ((it.value() & (1 << n)) ? 1 : 0);
                 }
                 if (g.gravados.contains(it.key(), Qt::CaseInsensitive)) {
-                    run(c,
+                    ExecuteWithParams(
+                        c,
                         QStringLiteral("UPDATE vwRegrasDireitos SET\n  Status = 0,\n  Edicao = "
                                        "GETDATE(),\n  ConexaoID = :ConexaoID") +
                             flags +
@@ -449,7 +455,8 @@ void TAdministracaoDeSeguranca::Aplicar() {
                         columns += QStringLiteral(", Direito%1").arg(n);
                         markers += QStringLiteral(", :Direito%1").arg(n);
                     }
-                    run(c,
+                    ExecuteWithParams(
+                        c,
                         QStringLiteral("INSERT INTO vwRegrasDireitos\n  (RegraID, AplicativoID, "
                                        "Direito, Inclusao, Edicao, Status, ConexaoID") +
                             columns +

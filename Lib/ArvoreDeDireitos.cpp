@@ -27,8 +27,6 @@ TArvoreDeDireitos::TArvoreDeDireitos(const QString& titulo, const std::vector<TM
         m_direitos.insert(it.key().toLower(), it.value());
     add(-1, titulo, Raiz, Nenhum, QString());
     menu(0, items, opcoes);
-    const int menuState = combinado(0);
-    const size_t menuChildren = m_nos[0].children.size();
 
     // The catalogue: a line's depth is its leading spaces; it hangs under the nearest line
     // above it of a smaller depth.
@@ -56,15 +54,7 @@ TArvoreDeDireitos::TArvoreDeDireitos(const QString& titulo, const std::vector<TM
         TNo& n = m_nos[size_t(*it)];
         n.state = n.children.empty() ? estado(n.code, 0) : combinado(*it);
     }
-    int catalogueState = Nenhum;
-    const std::vector<int>& top = m_nos[0].children;
-    for (size_t k = menuChildren; k < top.size(); ++k) {
-        const int st = m_nos[size_t(top[k])].state;
-        catalogueState = catalogueState == Nenhum || catalogueState == st ? st : Misto;
-    }
-    m_nos[0].state = menuState == Nenhum ? catalogueState : menuState;
-    if (menuState != Nenhum && catalogueState != Nenhum && catalogueState != menuState)
-        m_nos[0].state = Misto;
+    m_nos[0].state = combinado(0);
 }
 
 int TArvoreDeDireitos::add(int parent, const QString& caption, int picture, int state,

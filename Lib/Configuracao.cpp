@@ -236,6 +236,14 @@ void WriteComputerConfig(qint64 computer, const QString& section, const QString&
     writeConfig(computer, section, key, QString(), value, connection);
 }
 
+void DeleteComputerConfig(qint64 computer, const QString& section, const QString& key,
+                          TConnection* connection) {
+    TStatement s(connection ? *connection : Session(),
+                 QStringLiteral("DELETE FROM vwComputadoresConfigs WHERE (ComputadorID = :C) AND "
+                                "(Chave = :K)"));
+    s.execute({computer, fullKey(section, key)});
+}
+
 // ---- Nomenclatures and switches -----------------------------------------------------------
 
 QString Nomenclature(const QString& term) {

@@ -40,6 +40,9 @@ void WriteComputerConfig(qint64 computer, const QString& section, const QString&
                          TConnection* connection = nullptr);
 void WriteComputerConfig(qint64 computer, const QString& section, const QString& key, double value,
                          TConnection* connection = nullptr);
+// The setting is taken away: its reads give their defaults again.
+void DeleteComputerConfig(qint64 computer, const QString& section, const QString& key,
+                          TConnection* connection = nullptr);
 
 // The configured name of a term (computer 0, section "NOMENCLATURAS"), or the term itself.
 QString Nomenclature(const QString& term);

@@ -4,6 +4,7 @@
 #include "Lib/DadosGuardados.h"
 #include "Lib/Db/Connection.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -11,16 +12,19 @@ namespace {
 const QString kSecao = QStringLiteral("CONFIGURAÇÕES");
 const char* const kBalanca[] = {"Balança", "BalançaPorta", "BaudRate", "BalançaDecimais"};
 
-QVariant firstValue(TConnection& c, const QString& statement, const QVariantList& values) {
+// The rows of a statement by their first column (a service type), each the other columns.
+QHash<int, QVariantList> porModalidade(TConnection& c, const QString& statement, qint64 chave) {
     TStatement s(c, statement);
-    s.execute(values);
+    s.execute({chave});
+    QHash<int, QVariantList> rows;
     TDataSet& r = s.result();
-    r.first();
-    if (r.eof()) return QVariant();
-    QVariantList row;
-    for (int i = 0; i < r.fieldCount(); ++i)
-        row << r.field(i).value();
-    return row;
+    for (r.first(); !r.eof(); r.next()) {
+        QVariantList row;
+        for (int i = 1; i < r.fieldCount(); ++i)
+            row << r.field(i).value();
+        rows.insert(r.field(0).asInteger(), row);
+    }
+    return rows;
 }
 
 } // namespace
@@ -56,29 +60,26 @@ TConfiguracoesAdicionais::TConfiguracoesAdicionais(TConnection& connection, qint
     static const std::pair<int, const char*> types[] = {
         {16, "Balcão"},  {17, "Mesas"},    {18, "Apartamentos"}, {20, "Serviços"},
         {21, "Cartões"}, {22, "Delivery"}, {23, "Encomendas"}};
+    const QHash<int, QVariantList> daUnidade = porModalidade(
+        connection,
+        QStringLiteral(
+            "SELECT ModalidadeID, Ativo FROM vwUnidadesModalidades WHERE UnidadeID = :U"),
+        unidade);
+    const QHash<int, QVariantList> doComputador =
+        porModalidade(connection,
+                      QStringLiteral("SELECT ModalidadeID, Ativo, PrecoID, UnidadeID, AmbienteID "
+                                     "FROM vwComputadoresModalidades WHERE ComputadorID = :C"),
+                      computador);
     for (const auto& [id, name] : types) {
         TModalidade m;
         m.modalidadeID = id;
         m.nome = QString::fromUtf8(name);
-        const QVariant unit = firstValue(
-            connection,
-            QStringLiteral("SELECT Ativo FROM vwUnidadesModalidades WHERE (UnidadeID = :U) AND "
-                           "(ModalidadeID = :M)"),
-            {unidade, id});
-        m.oferecida = !unit.isNull() && unit.toList().value(0).toInt() != 0;
-        if (m.oferecida) {
-            const QVariant row =
-                firstValue(connection,
-                           QStringLiteral("SELECT Ativo, PrecoID, UnidadeID, AmbienteID FROM "
-                                          "vwComputadoresModalidades WHERE (ComputadorID = :C) AND "
-                                          "(ModalidadeID = :M)"),
-                           {computador, id});
-            if (!row.isNull()) {
-                const QVariantList v = row.toList();
-                if (!v[0].isNull()) m.ativo = v[0].toInt() != 0;
-                m.precoID = v[1];
-                if (!v[2].isNull() && v[2].toLongLong() == unidade) m.ambienteID = v[3];
-            }
+        m.oferecida = daUnidade.contains(id) && daUnidade[id].value(0).toInt() != 0;
+        if (m.oferecida && doComputador.contains(id)) {
+            const QVariantList& v = doComputador[id];
+            if (!v[0].isNull()) m.ativo = v[0].toInt() != 0;
+            m.precoID = v[1];
+            if (!v[2].isNull() && v[2].toLongLong() == unidade) m.ambienteID = v[3];
         }
         modalidades.push_back(m);
     }
@@ -100,12 +101,8 @@ void TConfiguracoesAdicionais::Gravar() {
             WriteComputerConfig(m_computador, kSecao, QString::fromUtf8(kBalanca[3]),
                                 balanca.decimais, &c);
         } else {
-            for (const char* key : kBalanca) {
-                TStatement s(c, QStringLiteral("DELETE FROM vwComputadoresConfigs WHERE "
-                                               "(ComputadorID = :C) AND (Chave = :K)"));
-                s.execute({m_computador, QStringLiteral("\\") + kSecao + QStringLiteral("\\") +
-                                             QString::fromUtf8(key)});
-            }
+            for (const char* key : kBalanca)
+                DeleteComputerConfig(m_computador, kSecao, QString::fromUtf8(key), &c);
         }
         WriteComputerConfig(m_computador, QStringLiteral("TERMINAL"), QStringLiteral("Timer"),
                             qBound(1, intervalo, 12), &c);

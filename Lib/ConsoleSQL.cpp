@@ -1,5 +1,6 @@
 #include "Lib/ConsoleSQL.h"
 
+#include "Lib/ConexaoPropria.h"
 #include "Lib/Db/Funcoes.h"
 #include "Lib/Db/SessionInfo.h"
 #include "Lib/Seguranca.h"
@@ -18,14 +19,6 @@ const QString kSection = QStringLiteral("_fmDLSQL");
 const QString kCount = QStringLiteral("SQL");
 const QString kMemo = QStringLiteral("meSQL");
 constexpr int kAuditText = 1000;
-
-// The connection text of a connection like the session's: an embedded database by its
-// absolute file (the session's text may name it relative to a folder of its own).
-QString connectionText(const TConnection& session) {
-    if (session.engine() == TEngine::Sqlite)
-        return QStringLiteral("Provider=SQLite;Data Source=") + session.spec().databaseName;
-    return session.connectionString();
-}
 
 // The INI layer takes one pair of enclosing double quotes off a value as it reads it: each
 // text is written inside a pair of its own, so that the comma text comes back whole.
@@ -55,27 +48,23 @@ QStringList SplitSqlBatches(const QStringList& lines) {
 
 // ---- The console ---------------------------------------------------------------------------
 
-TConsoleSQL::TConsoleSQL(const TConnection& session) : m_connection(QStringLiteral("cnSQL")) {
-    m_connection.setReadUncommitted(session.readUncommitted());
-    m_connection.setCommandTimeout(session.commandTimeout());
-    m_connection.setConnectionString(connectionText(session));
-    m_connection.open();
-}
+TConsoleSQL::TConsoleSQL(const TConnection& session)
+    : m_connection(ConexaoPropria(session, QStringLiteral("cnSQL"))) {}
 
 // A transaction the console left open is undone with its connection.
 TConsoleSQL::~TConsoleSQL() {
-    ForgetConnection(&m_connection);
-    if (m_connection.connected() && m_connection.inTransaction()) {
+    ForgetConnection(m_connection.get());
+    if (m_connection->connected() && m_connection->inTransaction()) {
         try {
-            m_connection.rollbackTrans();
+            m_connection->rollbackTrans();
         } catch (const EError&) {
         }
     }
-    m_connection.close();
+    m_connection->close();
 }
 
 QString TConsoleSQL::ConnectionCaption() const {
-    const TConnectionSpec& spec = m_connection.spec();
+    const TConnectionSpec& spec = m_connection->spec();
     const QString source = spec.dataSource.trimmed(), catalog = spec.initialCatalog.trimmed();
     if (source.isEmpty()) return catalog;
     if (catalog.isEmpty()) return source;
@@ -83,7 +72,7 @@ QString TConsoleSQL::ConnectionCaption() const {
 }
 
 bool TConsoleSQL::HoldsWriteLock() const {
-    sqlite3* handle = m_connection.sqliteHandle();
+    sqlite3* handle = m_connection->sqliteHandle();
     return handle && sqlite3_txn_state(handle, nullptr) == SQLITE_TXN_WRITE;
 }
 
@@ -95,10 +84,10 @@ void TConsoleSQL::Run(const QString& text,
             RaiseSorry(QStringLiteral("somente um administrador pode executar instruções SQL."));
         // Recorded before it runs: a batch that fails or never ends is on record too.
         WriteAudit(kPlace, QStringLiteral("Executar"), batch.left(kAuditText), QString(), QString(),
-                   HoldsWriteLock() ? &m_connection : nullptr);
+                   HoldsWriteLock() ? m_connection.get() : nullptr);
         TSqlBatchOutcome outcome;
         outcome.batch = batch;
-        TStatement statement(m_connection, batch);
+        TStatement statement(*m_connection, batch);
         statement.execute();
         outcome.returnedRows = statement.returnedRows();
         outcome.rowsAffected = statement.rowsAffected();

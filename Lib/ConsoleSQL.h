@@ -34,7 +34,7 @@ public:
     TConsoleSQL(const TConsoleSQL&) = delete;
     TConsoleSQL& operator=(const TConsoleSQL&) = delete;
 
-    TConnection& connection() { return m_connection; }
+    TConnection& connection() { return *m_connection; }
     // "Data Source" and "Initial Catalog" joined by "\" (either alone when the other is empty).
     QString ConnectionCaption() const;
 
@@ -50,7 +50,7 @@ public:
     bool HoldsWriteLock() const;
 
 private:
-    TConnection m_connection;
+    std::unique_ptr<TConnection> m_connection;
 };
 
 // The console's history: at most 13 texts, each the memo's lines in comma text, the latest

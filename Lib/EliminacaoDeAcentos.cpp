@@ -31,8 +31,8 @@ QString exato(const TConnection& c, const QString& column) {
                                  : QStringLiteral(" COLLATE BINARY"));
 }
 
-bool hasColumn(TConnection& c, const QString& table, const QString& column) {
-    for (const TColumnInfo& info : TableColumns(c, table))
+bool hasColumn(const std::vector<TColumnInfo>& columns, const QString& column) {
+    for (const TColumnInfo& info : columns)
         if (info.name.compare(column, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
@@ -104,11 +104,15 @@ void TEliminacaoDeAcentos::Examinar(const TProgresso& progresso) {
     m_textos.clear();
     m_repetidos = 0;
     QString anterior;
+    std::vector<TColumnInfo> colunasDaTabela; // of the table of anterior, read once
     for (int i = 0; i < int(m_colunas.size()); ++i) {
         const TColunaDescritiva& c = m_colunas[size_t(i)];
-        if (progresso && c.tabela != anterior) progresso(c.tabela, i, int(m_colunas.size()));
+        if (c.tabela != anterior) {
+            if (progresso) progresso(c.tabela, i, int(m_colunas.size()));
+            colunasDaTabela = TableColumns(m_conexao, c.tabela);
+        }
         anterior = c.tabela;
-        if (!hasColumn(m_conexao, c.tabela, c.coluna)) continue;
+        if (!hasColumn(colunasDaTabela, c.coluna)) continue;
         TStatement s(m_conexao,
                      QStringLiteral("SELECT DISTINCT %1 AS Texto\nFROM %2\nWHERE %3")
                          .arg(exato(m_conexao, c.coluna), quoted(c.tabela), condicao(c)));

@@ -28,12 +28,6 @@ QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// A membership or grant is live while bit 1 of its status is clear.
-QString live(const QString& status) {
-    return QStringLiteral("((") + IsNullExpr(status, QStringLiteral("0")) + BitAndOp() +
-           QStringLiteral("1) = 0)");
-}
-
 // The database of the session connection (its file, or its server and catalog).
 QString sessionDatabase() {
     return Session().spec().databaseName;
@@ -169,7 +163,7 @@ quint64 roleBits(const QString& id) {
     AddLine(s, QStringLiteral("FROM vwUsuariosRegras"));
     AddLine(s, QStringLiteral("WHERE"));
     AddLine(s, QStringLiteral("  (UsuarioID = ") + userIdLiteral(id) + QStringLiteral(") AND"));
-    AddLine(s, QStringLiteral("  ") + live(QStringLiteral("Status")));
+    AddLine(s, QStringLiteral("  ") + LiveCondition(QStringLiteral("Status")));
     OneOffQuery q(s);
     quint64 bits = 1;
     for (q.data().first(); !q.data().eof(); q.data().next()) {
@@ -214,7 +208,7 @@ void loadUser(const QString& userName, const QString* typed) {
               RecordExists(QStringLiteral("vwUsuariosRegras"),
                            QStringLiteral("(UsuarioID = ") + userIdLiteral(user.ID) +
                                QStringLiteral(") AND (RegraID = 1) AND ") +
-                               live(QStringLiteral("Status")));
+                               LiveCondition(QStringLiteral("Status")));
     user.Regras2 = roleBits(user.ID);
     SessionInfo().CurrentUser = user;
 }
@@ -303,8 +297,9 @@ QStringList grantedCodes(const QString& userName) {
             QStringLiteral("  (U.UsuarioNome = ") + QuoteText(userName) + QStringLiteral(") AND"));
     AddLine(s, QStringLiteral("  (D.AplicativoID = ") + QString::number(ApplicationID) +
                    QStringLiteral(") AND"));
-    AddLine(s, QStringLiteral("  ") + live(QStringLiteral("R.Status")) + QStringLiteral(" AND"));
-    AddLine(s, QStringLiteral("  ") + live(QStringLiteral("D.Status")));
+    AddLine(s, QStringLiteral("  ") + LiveCondition(QStringLiteral("R.Status")) +
+                   QStringLiteral(" AND"));
+    AddLine(s, QStringLiteral("  ") + LiveCondition(QStringLiteral("D.Status")));
     AddLine(s, QStringLiteral("ORDER BY D.Direito"));
     OneOffQuery q(s);
     QStringList codes;
@@ -587,7 +582,7 @@ void LogonByFingerprint(const QString& digitalId) {
     AddLine(s, QStringLiteral("  vwDigitais D LEFT JOIN"));
     AddLine(s, QStringLiteral("  vwUsuarios U ON U.UsuarioID = D.PessoaID"));
     AddLine(s, QStringLiteral("WHERE (D.DigitalID = :DigitalID) AND ") +
-                   live(QStringLiteral("D.Status")) + QStringLiteral(";"));
+                   LiveCondition(QStringLiteral("D.Status")) + QStringLiteral(";"));
     const QVariant row = LookupWithParams(s, id);
     if (row.isNull()) RaiseSorry(QStringLiteral("registro de identificação não encontrado."));
     const QString userName = row.toList().value(1).toString();
@@ -602,7 +597,8 @@ QString FingerprintTemplatesStatement() {
     QString s;
     AddLine(s, QStringLiteral("SELECT DigitalID, Datilograma"));
     AddLine(s, QStringLiteral("FROM vwDigitais"));
-    AddLine(s, QStringLiteral("WHERE ") + live(QStringLiteral("Status")) + QStringLiteral(";"));
+    AddLine(s, QStringLiteral("WHERE ") + LiveCondition(QStringLiteral("Status")) +
+                   QStringLiteral(";"));
     return s;
 }
 
@@ -676,7 +672,8 @@ bool IsAdministrator(const QString& userName) {
     if (isAdminName(userName)) return RecordExists(QStringLiteral("vwUsuarios U"), active);
     return RecordExists(
         QStringLiteral("vwUsuarios U JOIN vwUsuariosRegras R ON U.UsuarioID = R.UsuarioID"),
-        active + QStringLiteral(" AND (R.RegraID = 1) AND ") + live(QStringLiteral("R.Status")));
+        active + QStringLiteral(" AND (R.RegraID = 1) AND ") +
+            LiveCondition(QStringLiteral("R.Status")));
 }
 
 bool IsUserIdNumeric() {
@@ -705,8 +702,9 @@ int RightFlags(const QString& code) {
     AddLine(s, QStringLiteral("  (D.AplicativoID = ") + QString::number(ApplicationID) +
                    QStringLiteral(") AND"));
     AddLine(s, QStringLiteral("  (D.Direito = ") + QuoteText(code) + QStringLiteral(") AND"));
-    AddLine(s, QStringLiteral("  ") + live(QStringLiteral("R.Status")) + QStringLiteral(" AND"));
-    AddLine(s, QStringLiteral("  ") + live(QStringLiteral("D.Status")));
+    AddLine(s, QStringLiteral("  ") + LiveCondition(QStringLiteral("R.Status")) +
+                   QStringLiteral(" AND"));
+    AddLine(s, QStringLiteral("  ") + LiveCondition(QStringLiteral("D.Status")));
     AddLine(s, QStringLiteral("ORDER BY D.Direito"));
     OneOffQuery q(s);
     int flags = 0;
@@ -730,14 +728,15 @@ bool HasRight(const QString& code, const QString& userName) {
                     user + QStringLiteral(" AND (D.AplicativoID = ") +
                         QString::number(ApplicationID) + QStringLiteral(") AND (D.Direito = ") +
                         QuoteText(code) + QStringLiteral(") AND ") +
-                        live(QStringLiteral("R.Status")) + QStringLiteral(" AND ") +
-                        live(QStringLiteral("D.Status")))
+                        LiveCondition(QStringLiteral("R.Status")) + QStringLiteral(" AND ") +
+                        LiveCondition(QStringLiteral("D.Status")))
             .toLongLong() > 0)
         return true;
     if (LookupValue(
             QStringLiteral("vwUsuarios U JOIN vwUsuariosRegras R ON U.UsuarioID = R.UsuarioID"),
             QStringLiteral("1"),
-            user + QStringLiteral(" AND (R.RegraID = 1) AND ") + live(QStringLiteral("R.Status")))
+            user + QStringLiteral(" AND (R.RegraID = 1) AND ") +
+                LiveCondition(QStringLiteral("R.Status")))
             .toLongLong() > 0)
         return true;
     // The user named ADMIN has every right, member of the administrators or not.
@@ -843,4 +842,9 @@ void WriteAudit(const QString& place, const QString& procedure, const QString& m
         ExecuteWithParams(*connection, statement, values);
     else
         ExecuteWithParams(statement, values);
+}
+
+QString LiveCondition(const QString& status) {
+    return QStringLiteral("((") + IsNullExpr(status, QStringLiteral("0")) + BitAndOp() +
+           QStringLiteral("1) = 0)");
 }

@@ -98,6 +98,8 @@ bool UsersExist();
 // The stored fingerprint templates a logon identifies against: DigitalID and Datilograma of
 // the live rows of vwDigitais.
 QString FingerprintTemplatesStatement();
+// The condition of a live membership, grant or template: bit 1 of its status clear.
+QString LiveCondition(const QString& status);
 
 // Creates the user ADMIN, a member of the administrators' role, with the given password,
 // when no user of that name exists; false when one does.
