@@ -3,7 +3,6 @@
 #include "platform/Formatos.h"
 #include "printing/TextPrinter.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -35,7 +34,6 @@ QString rightAligned(const QString& text, int width) {
 
 void ImprimirFichaDeVisita(TTextPrinter& p, const TFichaDeVisita& f,
                            const TFichaDeVisitaOrigem& o) {
-    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     p.Expand(esWidth);
     p.NewLine(o.Empresa.toUpper(), true);
     p.Expand(esNone);
@@ -67,7 +65,8 @@ void ImprimirFichaDeVisita(TTextPrinter& p, const TFichaDeVisita& f,
               FormatDateTime(QStringLiteral("hh:nn"), f.Termino));
     if (f.Valor && *f.Valor > 0)
         p.NewLine(QStringLiteral("Valor......: ") +
-                  rightAligned(QStringLiteral("R$ ") + brasil.toString(*f.Valor, 'f', 2), 12));
+                  rightAligned(
+                      QStringLiteral("R$ ") + FormatFloat(QStringLiteral(",0.00"), *f.Valor), 12));
 
     for (int i = 0; i < 3; ++i)
         p.NewLine();

@@ -14,14 +14,15 @@ bool ListarUltimosPedidos(TListaPedidos& lista, int count) {
     std::vector<Pedido> pedidos;
     {
         TOneOffQuery q(Session(),
-                       QStringLiteral("SELECT P.PedidoID, P.LancamentoID, L.Atendimento\n"
+                       QStringLiteral("SELECT TOP %1 P.PedidoID, P.LancamentoID, L.Atendimento\n"
                                       "FROM vwPedidos P JOIN vwLancamentos L ON "
                                       "L.LancamentoID = P.LancamentoID\n"
                                       "WHERE P.Natureza <> 0\n"
-                                      "ORDER BY P.PedidoID DESC"));
+                                      "ORDER BY P.PedidoID DESC")
+                           .arg(qMax(count, 0)));
         if (q.empty()) return false;
         TDataSet& d = *q;
-        for (d.first(); !d.eof() && int(pedidos.size()) < count; d.next())
+        for (d.first(); !d.eof(); d.next())
             pedidos.push_back({d.field(0).asInt64(), d.field(1).asInt64(), d.field(2).asInt64()});
     }
     for (auto p = pedidos.rbegin(); p != pedidos.rend(); ++p) {
