@@ -218,16 +218,23 @@ TBackupTarget TBackupTarget::Of(const TConnection& connection) {
     return t;
 }
 
+namespace {
+// The folder of a stored schedule, without the quotes it may be stored in.
+QString storedFolder(const QString& text) {
+    const QString folder = GetParam(text, QStringLiteral("Pastas")).trimmed();
+    const bool quoted = folder.size() >= 2 && folder.startsWith(QLatin1Char('"')) &&
+                        folder.endsWith(QLatin1Char('"'));
+    return quoted ? folder.mid(1, folder.size() - 2) : folder;
+}
+} // namespace
+
 TBackupSchedule TBackupSchedule::Parse(const QString& text) {
     TBackupSchedule s;
     s.active = GetParam(text, QStringLiteral("Ativo")).trimmed() != QLatin1String("0");
     const QString keep = GetParam(text, QStringLiteral("Remover")).trimmed();
     static const QRegularExpression days(QStringLiteral("^(\\d+)"));
     s.keepDays = days.match(keep).captured(1).toInt();
-    QString folder = GetParam(text, QStringLiteral("Pastas")).trimmed();
-    if (folder.size() >= 2 && folder.startsWith(QLatin1Char('"')) &&
-        folder.endsWith(QLatin1Char('"')))
-        folder = folder.mid(1, folder.size() - 2);
+    QString folder = storedFolder(text);
     if (folder.compare(QLatin1String("(Default)"), Qt::CaseInsensitive) == 0) folder.clear();
     s.folder = folder.left(260);
     return s;
@@ -246,10 +253,7 @@ TBackupScheduleFields TBackupScheduleFields::FromText(const QString& text) {
     bool number = false;
     const int days = keep.trimmed().toInt(&number);
     f.days = number && days >= 0 ? days : DefaultDays;
-    QString folder = GetParam(text, QStringLiteral("Pastas")).trimmed();
-    if (folder.size() >= 2 && folder.startsWith(QLatin1Char('"')) &&
-        folder.endsWith(QLatin1Char('"')))
-        folder = folder.mid(1, folder.size() - 2);
+    QString folder = storedFolder(text);
     f.folder = folder.isEmpty() ? DefaultFolder : folder;
     return f;
 }
