@@ -126,17 +126,24 @@ int TBandReport::prepare(QPainter& painter) {
     return PageCount();
 }
 
+namespace {
+// What f reads with the record as the table's current one, without telling the windows that
+// show the table.
+template <class F> auto atRecord(const TTable& table, int record, const F& f) {
+    auto& data = static_cast<TDataSet&>(const_cast<TTable&>(table));
+    const int current = data.recNo();
+    data.setRecNo(record);
+    auto value = f(table);
+    data.setRecNo(current);
+    return value;
+}
+} // namespace
+
 QString TBandReport::cellText(const TReportColumn& column, int record, double* number) const {
     QVariant v;
     const TDataField* field = column.field.isEmpty() ? nullptr : m_data.findDataField(column.field);
     if (column.value) {
-        // The computed value reads the record as the current one, without telling the
-        // windows that show the table.
-        auto& data = static_cast<TDataSet&>(const_cast<TTable&>(m_data));
-        const int current = data.recNo();
-        data.setRecNo(record);
-        v = column.value(m_data);
-        data.setRecNo(current);
+        v = atRecord(m_data, record, column.value);
     } else if (field) {
         v = m_data.valueAt(record, *field);
     }
@@ -229,11 +236,7 @@ void TBandReport::drawBand(QPainter& p, const TPlaced& b) {
         const TDataField* group = m_data.findDataField(CampoDoGrupo);
         QString caption;
         if (TituloDoGrupo) {
-            auto& data = static_cast<TDataSet&>(m_data);
-            const int current = data.recNo();
-            data.setRecNo(b.record);
-            caption = TituloDoGrupo(m_data);
-            data.setRecNo(current);
+            caption = atRecord(m_data, b.record, TituloDoGrupo);
         } else if (group) {
             caption = group->displayLabel() + QStringLiteral(": ") +
                       group->textOf(m_data.valueAt(b.record, *group), true);

@@ -5,6 +5,7 @@
 #include "platform/Formatos.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -399,6 +400,22 @@ std::function<bool(const TDataSet&)> TDataSetFilter::predicate(const TTable& tab
         Node::Kind kind;
         TReady condition;
         std::vector<TCompiled> children;
+
+        bool matches(const TDataSet& d, bool cs) const {
+            switch (kind) {
+            case Node::None:
+                return true;
+            case Node::Condition:
+                return test(condition, d.value(d.fieldIndex(condition.field)), cs);
+            case Node::And:
+                return std::all_of(children.begin(), children.end(),
+                                   [&](const TCompiled& c) { return c.matches(d, cs); });
+            case Node::Or:
+                return std::any_of(children.begin(), children.end(),
+                                   [&](const TCompiled& c) { return c.matches(d, cs); });
+            }
+            return false;
+        }
     };
     const std::function<TCompiled(const Node&)> compile = [&](const Node& n) {
         TCompiled c{n.kind, {}, {}};
@@ -409,26 +426,7 @@ std::function<bool(const TDataSet&)> TDataSetFilter::predicate(const TTable& tab
     };
     auto root = std::make_shared<TCompiled>(compile(m_root));
     const bool cs = caseSensitive;
-    return [root, cs](const TDataSet& d) {
-        const std::function<bool(const TCompiled&)> eval = [&](const TCompiled& c) {
-            switch (c.kind) {
-            case Node::None:
-                return true;
-            case Node::Condition:
-                return test(c.condition, d.value(d.fieldIndex(c.condition.field)), cs);
-            case Node::And:
-                for (const TCompiled& child : c.children)
-                    if (!eval(child)) return false;
-                return true;
-            case Node::Or:
-                for (const TCompiled& child : c.children)
-                    if (eval(child)) return true;
-                return false;
-            }
-            return false;
-        };
-        return eval(*root);
-    };
+    return [root, cs](const TDataSet& d) { return root->matches(d, cs); };
 }
 
 QString TDataSetFilter::sqlCondition(const TTable& table, QVariantList& params,
