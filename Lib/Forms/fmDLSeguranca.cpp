@@ -36,17 +36,11 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return b;
 }
 
-QStringList names(const std::vector<TAdministracaoDeSeguranca::TGrupo>& list) {
+// The names of groups or users.
+template <class Item> QStringList names(const std::vector<Item>& list) {
     QStringList n;
-    for (const auto& g : list)
-        n << g.nome;
-    return n;
-}
-
-QStringList names(const std::vector<TAdministracaoDeSeguranca::TUsuario>& list) {
-    QStringList n;
-    for (const auto& u : list)
-        n << u.nome;
+    for (const Item& i : list)
+        n << i.nome;
     return n;
 }
 
@@ -151,34 +145,24 @@ T_fmDLSeguranca::T_fmDLSeguranca(QWidget* parent)
     on(buResponsabilidades, &T_fmDLSeguranca::Responsabilidades);
     on(buDigitais, &T_fmDLSeguranca::Digitais);
     on(buAplicar, &T_fmDLSeguranca::buAplicarClick);
-    for (QPushButton* b : {buAssociarUsuario, buAssociarGrupo})
-        connect(b, &QPushButton::clicked, this, [this] {
-            RunShown([this] { Mover(true); });
-            atualizar();
-        });
-    for (QPushButton* b : {buDesassociarUsuario, buDesassociarGrupo})
-        connect(b, &QPushButton::clicked, this, [this] {
-            RunShown([this] { Mover(false); });
-            atualizar();
-        });
-    for (QListWidget* l : {lbUsuariosDisponiveis, lbGruposDisponiveis})
-        connect(l, &QListWidget::itemDoubleClicked, this, [this] {
-            RunShown([this] { Mover(true); });
-            atualizar();
-        });
-    for (QListWidget* l : {lbUsuariosAssociados, lbGruposAssociados})
-        connect(l, &QListWidget::itemDoubleClicked, this, [this] {
-            RunShown([this] { Mover(false); });
-            atualizar();
-        });
-    // A drop on a list moves the selected items of the other one there.
-    for (QListWidget* l :
-         {lbUsuariosAssociados, lbGruposAssociados, lbUsuariosDisponiveis, lbGruposDisponiveis}) {
-        const bool paraAssociados = l == lbUsuariosAssociados || l == lbGruposAssociados;
-        static_cast<TListaDeMembros*>(l)->onDrop = [this, paraAssociados] {
+    // The arrows, a double click and a drop move the selected names to the list they point to.
+    const auto mover = [this](bool paraAssociados) {
+        return [this, paraAssociados] {
             RunShown([this, paraAssociados] { Mover(paraAssociados); });
             atualizar();
         };
+    };
+    for (QPushButton* b : {buAssociarUsuario, buAssociarGrupo})
+        connect(b, &QPushButton::clicked, this, mover(true));
+    for (QPushButton* b : {buDesassociarUsuario, buDesassociarGrupo})
+        connect(b, &QPushButton::clicked, this, mover(false));
+    for (QListWidget* l : {lbUsuariosDisponiveis, lbGruposDisponiveis}) {
+        connect(l, &QListWidget::itemDoubleClicked, this, mover(true));
+        static_cast<TListaDeMembros*>(l)->onDrop = mover(false);
+    }
+    for (QListWidget* l : {lbUsuariosAssociados, lbGruposAssociados}) {
+        connect(l, &QListWidget::itemDoubleClicked, this, mover(false));
+        static_cast<TListaDeMembros*>(l)->onDrop = mover(true);
     }
     for (QComboBox* c : {cbGrupos, cbUsuarios})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
@@ -273,32 +257,22 @@ void T_fmDLSeguranca::atualizarListas() {
         if (list->count() > 0)
             list->setCurrentRow(qMin(row, list->count() - 1), QItemSelectionModel::NoUpdate);
     };
-    QStringList members, others;
-    if (paginaDeGrupos()) {
-        if (cbGrupos->currentIndex() >= 0) {
-            const qint64 g = m_adm->Grupo(cbGrupos->currentText()).id;
-            members = m_adm->UsuariosDe(g);
-        }
-        others = names(m_adm->Usuarios());
-        fill(lbUsuariosAssociados, members);
-        for (const QString& m : members)
-            others.removeAll(m);
-        fill(lbUsuariosDisponiveis, cbGrupos->currentIndex() >= 0 ? others : QStringList());
-        buAssociarUsuario->setEnabled(lbUsuariosDisponiveis->count() > 0);
-        buDesassociarUsuario->setEnabled(lbUsuariosAssociados->count() > 0);
-    } else {
-        if (cbUsuarios->currentIndex() >= 0) {
-            const qint64 u = m_adm->Usuario(cbUsuarios->currentText()).id;
-            members = m_adm->GruposDe(u);
-        }
-        others = names(m_adm->Grupos());
-        fill(lbGruposAssociados, members);
-        for (const QString& m : members)
-            others.removeAll(m);
-        fill(lbGruposDisponiveis, cbUsuarios->currentIndex() >= 0 ? others : QStringList());
-        buAssociarGrupo->setEnabled(lbGruposDisponiveis->count() > 0);
-        buDesassociarGrupo->setEnabled(lbGruposAssociados->count() > 0);
-    }
+    // The page of the groups lists a group's users; the page of the users, a user's groups.
+    const bool grupos = paginaDeGrupos();
+    QComboBox* escolhido = grupos ? cbGrupos : cbUsuarios;
+    QListWidget* associados = grupos ? lbUsuariosAssociados : lbGruposAssociados;
+    QListWidget* disponiveis = grupos ? lbUsuariosDisponiveis : lbGruposDisponiveis;
+    QStringList members;
+    if (escolhido->currentIndex() >= 0)
+        members = grupos ? m_adm->UsuariosDe(m_adm->Grupo(escolhido->currentText()).id)
+                         : m_adm->GruposDe(m_adm->Usuario(escolhido->currentText()).id);
+    QStringList others = grupos ? names(m_adm->Usuarios()) : names(m_adm->Grupos());
+    fill(associados, members);
+    for (const QString& m : members)
+        others.removeAll(m);
+    fill(disponiveis, escolhido->currentIndex() >= 0 ? others : QStringList());
+    (grupos ? buAssociarUsuario : buAssociarGrupo)->setEnabled(disponiveis->count() > 0);
+    (grupos ? buDesassociarUsuario : buDesassociarGrupo)->setEnabled(associados->count() > 0);
 }
 
 void T_fmDLSeguranca::atualizar() {
