@@ -8,6 +8,7 @@
 #include "Lib/SyncSchema.h"
 #include "tests/support/OlderDatabase.h"
 #include "tests/support/SessionFixture.h"
+#include "tests/support/Teclado.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,13 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <ostream>
 
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 static void PrintTo(const QStringList& list, std::ostream* os) {
     *os << "{\n" << list.join(QStringLiteral("\n")).toStdString() << "\n}";
 }
@@ -49,22 +46,9 @@ protected:
         session.reset();
         SessionFixture::TearDown();
     }
-    // Runs steps once the window is up, inside its own loop; they must close it.
-    static void whenOpen(const std::function<void(T_fmDLSyncSchema&)>& steps) {
-        QTimer::singleShot(0, [steps] {
-            auto* dialog = qobject_cast<T_fmDLSyncSchema*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "the window did not open";
-                return;
-            }
-            QApplication::setActiveWindow(dialog);
-            QCoreApplication::processEvents();
-            steps(*dialog);
-            if (QApplication::activeModalWidget() == dialog) {
-                ADD_FAILURE() << "the window is still open";
-                dialog->done(QDialog::Rejected);
-            }
-        });
+    // The window run modally; the steps run once it is up and must close it.
+    static void run(T_fmDLSyncSchema& dialog, const std::function<void(T_fmDLSyncSchema&)>& steps) {
+        Teclado::whenUp<T_fmDLSyncSchema>([&] { dialog.exec(); }, steps);
     }
     static void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     QStringList backups() const {
@@ -89,7 +73,9 @@ TEST_F(SyncSchemaDialogTest, TheStartOpensItAndAnAdministratorBringsTheDatabaseU
     const auto before = TableRows(databasePath(), columns);
     InstallSyncSchemaOffer();
     int opened = 0;
-    whenOpen([&](T_fmDLSyncSchema& d) {
+    std::unique_ptr<T_dmVendas> module;
+    const auto start = [&] { module = startSession(); };
+    Teclado::whenUp<T_fmDLSyncSchema>(start, [&](T_fmDLSyncSchema& d) {
         ++opened;
         EXPECT_TRUE(d.lbEstrutura->text().contains(
             QStringLiteral("vwComputadores (ConferenciaComputadorID)")));
@@ -116,7 +102,6 @@ TEST_F(SyncSchemaDialogTest, TheStartOpensItAndAnAdministratorBringsTheDatabaseU
         EXPECT_EQ(TableRows(databasePath(), columns), before);
         EXPECT_EQ(backups().size(), 1);
     });
-    auto module = startSession();
     EXPECT_EQ(opened, 1);
     EXPECT_GT(SessionInfo().ConnectionID, 0);
     EXPECT_TRUE(RecordExists(QStringLiteral("Fornecedores"), QStringLiteral("Código = 0")));
@@ -128,7 +113,7 @@ TEST_F(SyncSchemaDialogTest, FailedStatementsAreReportedInTheWindow) {
                                    "UPDATE vwProdutos SET Venda = 1\nGO\n"
                                    "INSERT INTO Inexistente VALUES (1)\nGO\n")});
     T_fmDLSyncSchema dialog(connect());
-    whenOpen([&](T_fmDLSyncSchema& d) {
+    run(dialog, [&](T_fmDLSyncSchema& d) {
         d.edFileName->setFocus();
         d.edFileName->clear();
         QTest::keyClicks(d.edFileName, file);
@@ -147,14 +132,13 @@ TEST_F(SyncSchemaDialogTest, FailedStatementsAreReportedInTheWindow) {
         EXPECT_EQ(d.buCancelar->text(), QStringLiteral("Fechar"));
         click(d.buCancelar);
     });
-    dialog.exec();
     EXPECT_TRUE(dialog.ran());
     EXPECT_FALSE(boxes.contains(SyncSchemaSuccess));
 }
 
 TEST_F(SyncSchemaDialogTest, TheFileBoxRefusesAnEmptyOrMissingName) {
     T_fmDLSyncSchema dialog(connect());
-    whenOpen([&](T_fmDLSyncSchema& d) {
+    run(dialog, [&](T_fmDLSyncSchema& d) {
         const struct {
             QString name;
             const char* message;
@@ -173,6 +157,5 @@ TEST_F(SyncSchemaDialogTest, TheFileBoxRefusesAnEmptyOrMissingName) {
         EXPECT_TRUE(backups().isEmpty());
         click(d.buCancelar);
     });
-    dialog.exec();
     EXPECT_FALSE(dialog.ran());
 }

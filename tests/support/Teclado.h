@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/Errors.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +68,53 @@ inline bool drive(const std::function<bool()>& entry, const std::function<void()
     const bool ok = entry();
     EXPECT_TRUE(ran);
     return ok;
+}
+
+// Runs an entry point that opens a modal window of the class, maybe after other events (a
+// window over another one too); the steps run on it once it is up and must close it. A
+// window that does not come up while the entry runs, or is left open by the steps, fails
+// the test; one left open is closed. An error the steps raise fails the test.
+template <class Window>
+void whenUp(const std::function<void()>& entry, const std::function<void(Window&)>& steps) {
+    QWidget* const below = QApplication::activeModalWidget();
+    const QDeadlineTimer patience(3000);
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (w == below) w = nullptr;
+        if (!w && !patience.hasExpired()) return;
+        poll.stop();
+        ran = true;
+        if (!w) {
+            ADD_FAILURE() << "the window did not open: " << Window::staticMetaObject.className();
+            return;
+        }
+        QApplication::setActiveWindow(w);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        try {
+            steps(*w);
+        } catch (const EError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        if (w->isVisible()) {
+            ADD_FAILURE() << "the window is still open: " << Window::staticMetaObject.className();
+            w->reject();
+        }
+    });
+    poll.start(20);
+    entry();
+    if (!ran) ADD_FAILURE() << "the window did not open: " << Window::staticMetaObject.className();
+}
+
+// Runs the dialog modally; the steps run once it is up and must close it.
+inline void execute(QDialog& dialog, const std::function<void()>& steps) {
+    whenUp<QDialog>([&] { dialog.exec(); },
+                    [&](QDialog& up) {
+                        ASSERT_EQ(&up, &dialog) << "another window came up first";
+                        steps();
+                    });
 }
 
 inline void focus(QWidget* w) {

@@ -7,7 +7,7 @@
 #include "Lib/Forms/fmDBComputadores.h"
 #include "Lib/Forms/fmDLConfigImpressora.h"
 #include "Lib/MenuPrincipal.h"
-#include "platform/Errors.h"
+#include "tests/support/Teclado.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
-#include <memory>
+
+using Teclado::whenUp;
 
 namespace {
 
@@ -30,35 +30,10 @@ protected:
         ExecuteSQL(QStringLiteral("INSERT INTO vwContasCorrentes (ContaCorrenteID, "
                                   "ContaCorrenteNome) VALUES (5, 'CAIXA DO SALÃO')"));
     }
-    // The steps run once a modal window of the class is up (it may come after other
-    // events); they must close it.
-    template <class Window> static void next(std::function<void(Window&)> steps) {
-        auto* poll = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, [poll, tries, steps] {
-            auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-            if (!w && ++*tries < 150) return;
-            poll->stop();
-            poll->deleteLater();
-            if (!w) {
-                ADD_FAILURE() << "the window did not open: "
-                              << Window::staticMetaObject.className();
-                return;
-            }
-            QApplication::setActiveWindow(w);
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            try {
-                steps(*w);
-            } catch (const EError& e) {
-                ADD_FAILURE() << e.message().toStdString();
-            }
-            if (QApplication::activeModalWidget() == w) {
-                ADD_FAILURE() << "the window is still open";
-                w->reject();
-            }
-        });
-        poll->start(20);
+    // This computer's profile opened from the menu, driven by the steps, which close it.
+    void openProfile(const std::function<void(T_fmDBComputadores&)>& steps) {
+        Teclado::whenUp<T_fmDBComputadores>(
+            [this] { window->menuAction(MenuNames::ConLocais)->trigger(); }, steps);
     }
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     // A check box ticked from the keyboard.
@@ -73,7 +48,7 @@ protected:
 TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditionalSettings) {
     window = createWindow();
     const int computer = SessionInfo().ComputerID;
-    next<T_fmDBComputadores>([&](T_fmDBComputadores& w) {
+    openProfile([&](T_fmDBComputadores& w) {
         EXPECT_EQ(w.windowTitle().left(12), QStringLiteral("Computadores"));
         ASSERT_EQ(w.tbDados.recordCount(), 1);
         EXPECT_EQ(w.tbDados.dataFieldByName(QStringLiteral("ComputadorID")).asInteger(), computer);
@@ -98,17 +73,23 @@ TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditional
         EXPECT_FALSE(w.tbDados.dataFieldByName(QStringLiteral("ContaCorrenteID")).isNull());
 
         // The printer, configured in its own window.
-        next<T_fmDLConfigImpressora>([](T_fmDLConfigImpressora& d) {
-            d.cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:9100"));
-            d.cbDriver->setCurrentIndex(d.cbDriver->findText(QStringLiteral("EPSON_POS")));
-            click(d.buOK);
-        });
-        click(w.buConfigurarImpressora);
+        whenUp<T_fmDLConfigImpressora>(
+            [&] { click(w.buConfigurarImpressora); },
+            [](T_fmDLConfigImpressora& d) {
+                d.cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:9100"));
+                d.cbDriver->setCurrentIndex(d.cbDriver->findText(QStringLiteral("EPSON_POS")));
+                click(d.buOK);
+            });
         EXPECT_EQ(w.edImpressora->text(),
                   QStringLiteral("socket://127.0.0.1:9100;DRIVER=EPSON_POS"));
 
         // The save opens the additional settings: the scale on COM3.
-        next<T_fmDBComputadores_CA>([](T_fmDBComputadores_CA& ca) {
+        const auto save = [&] {
+            click(w.buOK);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        };
+        whenUp<T_fmDBComputadores_CA>(save, [](T_fmDBComputadores_CA& ca) {
             EXPECT_EQ(ca.windowTitle(), QStringLiteral("Configuações Adicionais"));
             EXPECT_FALSE(ca.cbPorta->isEnabled());
             tick(ca.ckAtiva);
@@ -120,12 +101,8 @@ TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditional
             EXPECT_FALSE(ca.linhas[3].ckAtivo->isEnabled()) << "the unit does not offer it";
             click(ca.buOK);
         });
-        click(w.buOK);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
         w.reject();
     });
-    window->menuAction(MenuNames::ConLocais)->trigger();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     ForgetConfigCache();
     EXPECT_EQ(ReadComputerConfig(computer, QStringLiteral("CONFIGURAÇÕES"),
@@ -149,7 +126,7 @@ TEST_F(ComputerRegisterTest, AComputerWithoutAProfileStartsOne) {
     ExecuteSQL(QStringLiteral("UPDATE vwComputadores SET ComputadorNomeSO = 'OUTRO' WHERE "
                               "ComputadorID = ") +
                QString::number(SessionInfo().ComputerID));
-    next<T_fmDBComputadores>([](T_fmDBComputadores& w) {
+    openProfile([](T_fmDBComputadores& w) {
         EXPECT_EQ(w.tbDados.state(), TDataSetState::Insert);
         EXPECT_EQ(w.edComputador->text(), SessionInfo().OSComputerName.toUpper());
         EXPECT_TRUE(w.ckAtivo->isChecked());
@@ -157,5 +134,4 @@ TEST_F(ComputerRegisterTest, AComputerWithoutAProfileStartsOne) {
         w.buCancelarClick();
         if (QApplication::activeModalWidget() == &w) w.reject();
     });
-    window->menuAction(MenuNames::ConLocais)->trigger();
 }

@@ -14,6 +14,7 @@
 #include "reference/Referencias.h"
 #include "service/ImportarPedidos.h"
 #include "tests/support/Stations.h"
+#include "tests/support/Teclado.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -79,22 +80,6 @@ protected:
             },
             ms);
     }
-    // Runs the dialog modally; steps run once it is up and must close it.
-    static void drive(QDialog& dialog, const std::function<void()>& steps) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            QApplication::setActiveWindow(&dialog);
-            QCoreApplication::processEvents();
-            steps();
-            ran = true;
-            if (dialog.isVisible()) {
-                ADD_FAILURE() << "the dialog is still open";
-                dialog.done(QDialog::Rejected);
-            }
-        });
-        dialog.exec();
-        EXPECT_TRUE(ran);
-    }
     static void send(T_fmDLMensagemNET& dialog, const QString& computer, const QString& text) {
         dialog.cbComputador->setCurrentIndex(dialog.cbComputador->findText(computer));
         dialog.meMensagem->setFocus();
@@ -153,7 +138,7 @@ TEST_F(MaintenanceWindowsTest, ANetworkMessageReachesTheStationAndOneSentHereSho
     window = createWindow();
     ASSERT_TRUE(waitFor([&] { return window->msMensagens().UserList.contains("PEER"); }, 5000));
     T_fmDLMensagemNET dialog;
-    drive(dialog, [&] {
+    Teclado::execute(dialog, [&] {
         const QStringList listed = dialog.Computers();
         EXPECT_EQ(listed.first(), QStringLiteral("(Todos)"));
         EXPECT_TRUE(listed.contains(QStringLiteral("PEER")));
@@ -190,7 +175,7 @@ TEST_F(MaintenanceWindowsTest, ANetworkMessageShowsOnASecondInstanceOfTheProgram
     launch();
     ASSERT_TRUE(waitFor([&] { return peer->messenger.UserList.contains(computer); }, 10000));
     T_fmDLMensagemNET dialog(nullptr, &peer->messenger);
-    drive(dialog, [&] {
+    Teclado::execute(dialog, [&] {
         send(dialog, computer, QStringLiteral("Fechar o caixa às 23h"));
         // To everyone: each listed computer, this one again among them.
         send(dialog, QStringLiteral("(Todos)"), QStringLiteral("Reunião às 15h"));
@@ -212,19 +197,15 @@ TEST_F(MaintenanceWindowsTest, ATransactionLeftOpenInTheConsoleLetsTheServiceImp
     window = std::make_unique<T_fmPRQuirel>(*importing, addOns.path());
     ASSERT_TRUE(waitFor([&] { return importing->Running(); }, 5000));
     auto other = openDatabase(); // what another station sees: committed rows only
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto* console = qobject_cast<T_fmDLSQL*>(QApplication::activeModalWidget());
-        ASSERT_NE(console, nullptr);
-        QApplication::setActiveWindow(console);
-        QCoreApplication::processEvents();
-        console->meSQL->setPlainText(QStringLiteral("BEGIN TRAN\nGO\nSELECT COUNT(*) AS "
-                                                    "Pedidos FROM vwPedidos"));
-        console->meSQL->setFocus();
-        QTest::keyClick(console->meSQL, Qt::Key_F12);
-        EXPECT_TRUE(console->console().connection().inTransaction());
+    const auto openConsole = [&] { window->menuAction(QStringLiteral("meArqProSQL"))->trigger(); };
+    Teclado::whenUp<T_fmDLSQL>(openConsole, [&](T_fmDLSQL& console) {
+        console.meSQL->setPlainText(QStringLiteral("BEGIN TRAN\nGO\nSELECT COUNT(*) AS "
+                                                   "Pedidos FROM vwPedidos"));
+        console.meSQL->setFocus();
+        QTest::keyClick(console.meSQL, Qt::Key_F12);
+        EXPECT_TRUE(console.console().connection().inTransaction());
         EXPECT_FALSE(Session().inTransaction());
-        EXPECT_EQ(console->adDataSet()->rowCount(), 1);
+        EXPECT_EQ(console.adDataSet()->rowCount(), 1);
 
         ExecuteSQL(QStringLiteral("INSERT INTO Remoto_Pedidos (Atendimento, Tipo, Produto, Qde, "
                                   "Vendedor) VALUES (3, 1, 120, 2, 1)"));
@@ -239,12 +220,9 @@ TEST_F(MaintenanceWindowsTest, ATransactionLeftOpenInTheConsoleLetsTheServiceImp
                               QString(), QStringLiteral("COUNT(*)"), QVariant())
                       .toInt(),
                   0);
-        EXPECT_TRUE(console->console().connection().inTransaction());
-        ran = true;
-        console->buCancelar->click();
+        EXPECT_TRUE(console.console().connection().inTransaction());
+        console.buCancelar->click();
     });
-    window->menuAction(QStringLiteral("meArqProSQL"))->trigger();
-    EXPECT_TRUE(ran);
     EXPECT_FALSE(Session().inTransaction());
     window.reset();
     importing.reset();

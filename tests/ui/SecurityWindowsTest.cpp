@@ -10,6 +10,7 @@
 #include "Lib/Seguranca.h"
 #include "platform/UserInterface.h"
 #include "tests/support/Respostas.h"
+#include "tests/support/Teclado.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+using Teclado::whenUp;
 
 namespace {
 
@@ -65,24 +68,6 @@ protected:
         SetFingerprintReaderFactory({});
         WindowFixture::TearDown();
     }
-    // The steps run once the next modal window of the class is up; they must close it.
-    template <class Window> static void next(std::function<void(Window&)> steps) {
-        QTimer::singleShot(0, [steps] {
-            auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-            if (!w) {
-                ADD_FAILURE() << "the window did not open: "
-                              << Window::staticMetaObject.className();
-                return;
-            }
-            QApplication::setActiveWindow(w);
-            QCoreApplication::processEvents();
-            steps(*w);
-            if (QApplication::activeModalWidget() == w) {
-                ADD_FAILURE() << "the window is still open";
-                w->reject();
-            }
-        });
-    }
     static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     static void typeInto(QLineEdit* e, const QString& text) {
         e->setFocus();
@@ -100,9 +85,10 @@ protected:
             texts << list->item(i)->text();
         return texts;
     }
-    void openSecurity(std::function<void(T_fmDLSeguranca&)> steps) {
-        next<T_fmDLSeguranca>(std::move(steps));
-        window->menuAction(QStringLiteral("meArqProcPermissoes"))->trigger();
+    void openSecurity(const std::function<void(T_fmDLSeguranca&)>& steps) {
+        whenUp<T_fmDLSeguranca>(
+            [this] { window->menuAction(QStringLiteral("meArqProcPermissoes"))->trigger(); },
+            steps);
     }
     static qint64 count(TConnection& c, const QString& statement) {
         return LookupValue(c, statement, QString(), QString(), QString(), QString(), QVariant())
@@ -120,47 +106,49 @@ TEST_F(SecurityWindowsTest, ANewGroupWithARightAndAUserInItWhoSeesItsMenuAfterLo
         EXPECT_FALSE(d.lbAplicar->isVisible());
         EXPECT_TRUE(d.buResponsabilidades->isVisible());
 
-        next<T_fmDLSegurancaRegras>([](T_fmDLSegurancaRegras& g) {
-            EXPECT_EQ(g.windowTitle(), QStringLiteral("Grupos"));
-            typeInto(g.edDescricao, QStringLiteral("GARCONS"));
-            click(g.buOK);
-        });
-        click(d.buNovoGrupo);
+        whenUp<T_fmDLSegurancaRegras>([&] { click(d.buNovoGrupo); },
+                                      [](T_fmDLSegurancaRegras& g) {
+                                          EXPECT_EQ(g.windowTitle(), QStringLiteral("Grupos"));
+                                          typeInto(g.edDescricao, QStringLiteral("GARCONS"));
+                                          click(g.buOK);
+                                      });
         EXPECT_EQ(d.cbGrupos->currentText(), QStringLiteral("GARCONS"));
         EXPECT_TRUE(d.buAplicar->isEnabled());
         EXPECT_TRUE(d.lbAplicar->isVisible());
 
         // The right to the general settings, granted by its box in the tree.
-        next<T_fmDLSegurancaRegrasOpcoes>([](T_fmDLSegurancaRegrasOpcoes& t) {
-            EXPECT_EQ(t.windowTitle(), QStringLiteral("Responsabilidades"));
-            const QList<QTreeWidgetItem*> found = t.tvOpcoes->findItems(
-                QStringLiteral("Configurações"), Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_FALSE(found.isEmpty());
-            EXPECT_EQ(found.first()->checkState(0), Qt::Unchecked);
-            t.tvOpcoes->setFocus();
-            t.tvOpcoes->setCurrentItem(found.first());
-            QTest::keyClick(t.tvOpcoes, Qt::Key_Space);
-            EXPECT_EQ(found.first()->checkState(0), Qt::Checked);
-            click(t.buOK);
-        });
-        click(d.buResponsabilidades);
+        whenUp<T_fmDLSegurancaRegrasOpcoes>(
+            [&] { click(d.buResponsabilidades); },
+            [](T_fmDLSegurancaRegrasOpcoes& t) {
+                EXPECT_EQ(t.windowTitle(), QStringLiteral("Responsabilidades"));
+                const QList<QTreeWidgetItem*> found = t.tvOpcoes->findItems(
+                    QStringLiteral("Configurações"), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_FALSE(found.isEmpty());
+                EXPECT_EQ(found.first()->checkState(0), Qt::Unchecked);
+                t.tvOpcoes->setFocus();
+                t.tvOpcoes->setCurrentItem(found.first());
+                QTest::keyClick(t.tvOpcoes, Qt::Key_Space);
+                EXPECT_EQ(found.first()->checkState(0), Qt::Checked);
+                click(t.buOK);
+            });
 
         d.pcPaginas->setCurrentWidget(d.tsUsuarios);
         EXPECT_FALSE(d.buResponsabilidades->isVisible());
-        next<T_fmDLSegurancaUsuarios>([](T_fmDLSegurancaUsuarios& u) {
-            EXPECT_EQ(u.windowTitle(), QStringLiteral("Usuários"));
-            typeInto(u.edNome, QStringLiteral("RITA"));
-            typeInto(u.edSenha, QStringLiteral("Rita-2026"));
-            typeInto(u.edConfirmar, QStringLiteral("Rita-2025"));
-            click(u.buOK); // the two differ: both are cleared, the window stays
-            EXPECT_TRUE(u.edSenha->text().isEmpty());
-            EXPECT_TRUE(u.edConfirmar->text().isEmpty());
-            EXPECT_EQ(QApplication::activeModalWidget(), &u);
-            typeInto(u.edSenha, QStringLiteral("Rita-2026"));
-            typeInto(u.edConfirmar, QStringLiteral("Rita-2026"));
-            click(u.buOK);
-        });
-        click(d.buNovoUsuario);
+        whenUp<T_fmDLSegurancaUsuarios>(
+            [&] { click(d.buNovoUsuario); },
+            [](T_fmDLSegurancaUsuarios& u) {
+                EXPECT_EQ(u.windowTitle(), QStringLiteral("Usuários"));
+                typeInto(u.edNome, QStringLiteral("RITA"));
+                typeInto(u.edSenha, QStringLiteral("Rita-2026"));
+                typeInto(u.edConfirmar, QStringLiteral("Rita-2025"));
+                click(u.buOK); // the two differ: both are cleared, the window stays
+                EXPECT_TRUE(u.edSenha->text().isEmpty());
+                EXPECT_TRUE(u.edConfirmar->text().isEmpty());
+                EXPECT_EQ(QApplication::activeModalWidget(), &u);
+                typeInto(u.edSenha, QStringLiteral("Rita-2026"));
+                typeInto(u.edConfirmar, QStringLiteral("Rita-2026"));
+                click(u.buOK);
+            });
         EXPECT_EQ(d.cbUsuarios->currentText(), QStringLiteral("RITA"));
         EXPECT_TRUE(items(d.lbGruposAssociados).isEmpty());
         choose(d.lbGruposDisponiveis, QStringLiteral("GARCONS"));
@@ -197,18 +185,18 @@ TEST_F(SecurityWindowsTest, ANewGroupWithARightAndAUserInItWhoSeesItsMenuAfterLo
 TEST_F(SecurityWindowsTest, CancelDropsWhatWasNotApplied) {
     window = createWindow();
     openSecurity([&](T_fmDLSeguranca& d) {
-        next<T_fmDLSegurancaRegras>([](T_fmDLSegurancaRegras& g) {
-            typeInto(g.edDescricao, QStringLiteral("CAIXAS"));
-            click(g.buOK);
-        });
-        click(d.buNovoGrupo);
+        whenUp<T_fmDLSegurancaRegras>([&] { click(d.buNovoGrupo); },
+                                      [](T_fmDLSegurancaRegras& g) {
+                                          typeInto(g.edDescricao, QStringLiteral("CAIXAS"));
+                                          click(g.buOK);
+                                      });
         click(d.buAplicar);
         EXPECT_FALSE(d.buAplicar->isEnabled());
-        next<T_fmDLSegurancaRegras>([](T_fmDLSegurancaRegras& g) {
-            typeInto(g.edDescricao, QStringLiteral("BAR"));
-            click(g.buOK);
-        });
-        click(d.buNovoGrupo);
+        whenUp<T_fmDLSegurancaRegras>([&] { click(d.buNovoGrupo); },
+                                      [](T_fmDLSegurancaRegras& g) {
+                                          typeInto(g.edDescricao, QStringLiteral("BAR"));
+                                          click(g.buOK);
+                                      });
         // The administrators' group cannot go.
         d.cbGrupos->setCurrentIndex(d.cbGrupos->findText(QStringLiteral("ADMINISTRADORES")));
         click(d.buExcluirGrupo);
@@ -238,23 +226,24 @@ TEST_F(SecurityWindowsTest, AFingerprintIsRegisteredAndDeleted) {
     openSecurity([&](T_fmDLSeguranca& d) {
         d.pcPaginas->setCurrentWidget(d.tsUsuarios);
         d.cbUsuarios->setCurrentIndex(d.cbUsuarios->findText(QStringLiteral("ADMIN")));
-        next<T_fmSegurancaDigitais>([&](T_fmSegurancaDigitais& w) {
-            EXPECT_EQ(w.windowTitle(), QStringLiteral("Digitais"));
-            EXPECT_EQ(w.edUsuario->text(), QStringLiteral("ADMIN"));
-            EXPECT_FALSE(w.edUsuario->isEnabled());
-            ASSERT_TRUE(waitFor([&] { return w.Digitais() == 1; }, 5000));
-            // The second finger is the same one: it is not stored twice.
-            ASSERT_TRUE(waitFor(
-                [&] { return w.lbMensagem->text() == QStringLiteral("Digital já cadastrada"); },
-                5000));
-            EXPECT_EQ(count(*other, fingerprints), 1) << "committed while the window is open";
-            EXPECT_TRUE(w.buExcluirDoUsuario->isEnabled());
-            click(w.buExcluirDoUsuario);
-            EXPECT_EQ(w.Digitais(), 0);
-            EXPECT_EQ(count(*other, QStringLiteral("SELECT COUNT(*) FROM vwDigitais")), 0);
-            click(w.buOK);
-        });
-        click(d.buDigitais);
+        whenUp<T_fmSegurancaDigitais>(
+            [&] { click(d.buDigitais); },
+            [&](T_fmSegurancaDigitais& w) {
+                EXPECT_EQ(w.windowTitle(), QStringLiteral("Digitais"));
+                EXPECT_EQ(w.edUsuario->text(), QStringLiteral("ADMIN"));
+                EXPECT_FALSE(w.edUsuario->isEnabled());
+                ASSERT_TRUE(waitFor([&] { return w.Digitais() == 1; }, 5000));
+                // The second finger is the same one: it is not stored twice.
+                ASSERT_TRUE(waitFor(
+                    [&] { return w.lbMensagem->text() == QStringLiteral("Digital já cadastrada"); },
+                    5000));
+                EXPECT_EQ(count(*other, fingerprints), 1) << "committed while the window is open";
+                EXPECT_TRUE(w.buExcluirDoUsuario->isEnabled());
+                click(w.buExcluirDoUsuario);
+                EXPECT_EQ(w.Digitais(), 0);
+                EXPECT_EQ(count(*other, QStringLiteral("SELECT COUNT(*) FROM vwDigitais")), 0);
+                click(w.buOK);
+            });
         click(d.buCancelar);
     });
     EXPECT_EQ(boxes,
@@ -273,16 +262,17 @@ TEST_F(SecurityWindowsTest, TheAdministratorsRightsTreeIsExportedAsText) {
     window = createWindow();
     openSecurity([&](T_fmDLSeguranca& d) {
         d.cbGrupos->setCurrentIndex(d.cbGrupos->findText(QStringLiteral("ADMINISTRADORES")));
-        next<T_fmDLSegurancaRegrasOpcoes>([](T_fmDLSegurancaRegrasOpcoes& t) {
-            const QList<QTreeWidgetItem*> found = t.tvOpcoes->findItems(
-                QStringLiteral("Configurações"), Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_FALSE(found.isEmpty());
-            EXPECT_EQ(found.first()->checkState(0), Qt::Checked);
-            EXPECT_FALSE(found.first()->flags() & Qt::ItemIsUserCheckable);
-            click(t.buExportar);
-            click(t.buCancelar);
-        });
-        click(d.buResponsabilidades);
+        whenUp<T_fmDLSegurancaRegrasOpcoes>(
+            [&] { click(d.buResponsabilidades); },
+            [](T_fmDLSegurancaRegrasOpcoes& t) {
+                const QList<QTreeWidgetItem*> found = t.tvOpcoes->findItems(
+                    QStringLiteral("Configurações"), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_FALSE(found.isEmpty());
+                EXPECT_EQ(found.first()->checkState(0), Qt::Checked);
+                EXPECT_FALSE(found.first()->flags() & Qt::ItemIsUserCheckable);
+                click(t.buExportar);
+                click(t.buCancelar);
+            });
         click(d.buCancelar);
     });
     UserInterface::SetOpenHandler({});
@@ -314,11 +304,11 @@ TEST_F(SecurityWindowsTest, AGroupDraggedOntoTheOtherListMoves) {
         return dropped.isAccepted();
     };
     openSecurity([&](T_fmDLSeguranca& d) {
-        next<T_fmDLSegurancaRegras>([](T_fmDLSegurancaRegras& g) {
-            typeInto(g.edDescricao, QStringLiteral("CAIXAS"));
-            click(g.buOK);
-        });
-        click(d.buNovoGrupo);
+        whenUp<T_fmDLSegurancaRegras>([&] { click(d.buNovoGrupo); },
+                                      [](T_fmDLSegurancaRegras& g) {
+                                          typeInto(g.edDescricao, QStringLiteral("CAIXAS"));
+                                          click(g.buOK);
+                                      });
         d.pcPaginas->setCurrentWidget(d.tsUsuarios);
         d.cbUsuarios->setCurrentIndex(d.cbUsuarios->findText(QStringLiteral("ADMIN")));
         choose(d.lbGruposDisponiveis, QStringLiteral("CAIXAS"));

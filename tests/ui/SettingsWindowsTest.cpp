@@ -13,6 +13,7 @@
 #include "service/FuncoesTerminal.h"
 #include "tests/printing/PrintingTestSupport.h"
 #include "tests/support/Respostas.h"
+#include "tests/support/Teclado.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+using Teclado::whenUp;
+
 namespace {
 
 class SettingsWindowsTest : public WindowFixture {
@@ -37,29 +40,6 @@ protected:
     void TearDown() override {
         SetImpressaoDeTeste({});
         WindowFixture::TearDown();
-    }
-    // Runs the steps once the modal window of the entry is up; they must close it.
-    template <class Window>
-    static void whenOpen(const std::function<void()>& entry,
-                         const std::function<void(Window&)>& steps) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-            if (!w) {
-                ADD_FAILURE() << "the window did not open";
-                return;
-            }
-            QApplication::setActiveWindow(w);
-            QCoreApplication::processEvents();
-            steps(*w);
-            ran = true;
-            if (QApplication::activeModalWidget() == w) {
-                ADD_FAILURE() << "the window is still open";
-                w->reject();
-            }
-        });
-        entry();
-        EXPECT_TRUE(ran);
     }
     static QStringList nodes(const QTreeWidget* tree) {
         QStringList captions;
@@ -95,11 +75,11 @@ protected:
 TEST_F(SettingsWindowsTest, TheServiceWindowAndTheTrayOpenTheGeneralSettings) {
     window = createWindow();
     EXPECT_TRUE(window->pmOpcoes->actions().contains(window->acConfiguracoes));
-    whenOpen<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
-                                  [](T_fmDLConfiguracoes& d) {
-                                      EXPECT_EQ(d.windowTitle(), QStringLiteral("Configurações"));
-                                      QTest::mouseClick(d.buCancelar, Qt::LeftButton);
-                                  });
+    whenUp<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
+                                [](T_fmDLConfiguracoes& d) {
+                                    EXPECT_EQ(d.windowTitle(), QStringLiteral("Configurações"));
+                                    QTest::mouseClick(d.buCancelar, Qt::LeftButton);
+                                });
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
 }
 
@@ -111,7 +91,7 @@ TEST_F(SettingsWindowsTest, WritesWhatWasChangedAndTheServiceReadsItAtItsNextCyc
     EXPECT_EQ(TerminalTimerSeconds(), 3);
     const int computer = SessionInfo().ComputerID;
     ASSERT_GT(computer, 0);
-    whenOpen<T_fmDLConfiguracoes>(
+    whenUp<T_fmDLConfiguracoes>(
         [&] { window->acConfiguracoes->trigger(); },
         [&](T_fmDLConfiguracoes& d) {
             EXPECT_EQ(nodes(d.tvPages),
@@ -151,7 +131,7 @@ TEST_F(SettingsWindowsTest, WritesWhatWasChangedAndTheServiceReadsItAtItsNextCyc
 // store it negative; the selected page is remembered for the next opening.
 TEST_F(SettingsWindowsTest, TheLocksTakeTheirDaysAndThePageIsRemembered) {
     window = createWindow();
-    whenOpen<T_fmDLConfiguracoes>(
+    whenUp<T_fmDLConfiguracoes>(
         [&] { window->acConfiguracoes->trigger(); },
         [&](T_fmDLConfiguracoes& d) {
             select(d, QStringLiteral("Lançamentos"));
@@ -171,14 +151,14 @@ TEST_F(SettingsWindowsTest, TheLocksTakeTheirDaysAndThePageIsRemembered) {
     ForgetConfigCache();
     EXPECT_EQ(ReadComputerConfig(0, kSecao, QStringLiteral("BloquearLançamentos"), 0), -30);
     EXPECT_EQ(stored(0, kSecao, QStringLiteral("BloquearRelatórios")), 0);
-    whenOpen<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
-                                  [&](T_fmDLConfiguracoes& d) {
-                                      EXPECT_EQ(d.pcPages->currentWidget(), d.tsLancamentos);
-                                      EXPECT_TRUE(d.ckBloquearLancamentos->isChecked());
-                                      EXPECT_EQ(d.edDiasLancamentos->text(), QStringLiteral("30"));
-                                      EXPECT_TRUE(d.ckLancamentosAdministradores->isChecked());
-                                      QTest::mouseClick(d.buCancelar, Qt::LeftButton);
-                                  });
+    whenUp<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
+                                [&](T_fmDLConfiguracoes& d) {
+                                    EXPECT_EQ(d.pcPages->currentWidget(), d.tsLancamentos);
+                                    EXPECT_TRUE(d.ckBloquearLancamentos->isChecked());
+                                    EXPECT_EQ(d.edDiasLancamentos->text(), QStringLiteral("30"));
+                                    EXPECT_TRUE(d.ckLancamentosAdministradores->isChecked());
+                                    QTest::mouseClick(d.buCancelar, Qt::LeftButton);
+                                });
 }
 
 // ---- Printer configuration ------------------------------------------------------------------
@@ -186,7 +166,7 @@ TEST_F(SettingsWindowsTest, TheLocksTakeTheirDaysAndThePageIsRemembered) {
 TEST_F(SettingsWindowsTest, APrinterTextIsShownOptionByOptionAndWrittenBackAsItWas) {
     const QString text = QStringLiteral("$EPSON TM;DRIVER=EPSON_POS;COLUNAS=48");
     QString result;
-    whenOpen<T_fmDLConfigImpressora>(
+    whenUp<T_fmDLConfigImpressora>(
         [&] { result = ConfigurarImpressora(text, false); },
         [&](T_fmDLConfigImpressora& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Configurações de impressora"));
@@ -203,7 +183,7 @@ TEST_F(SettingsWindowsTest, APrinterTextIsShownOptionByOptionAndWrittenBackAsItW
 
     // "Cortar papel" unticked writes GUILHOTINA=0; the device list offers the installed
     // queues and the special devices.
-    whenOpen<T_fmDLConfigImpressora>(
+    whenUp<T_fmDLConfigImpressora>(
         [&] { result = ConfigurarImpressora(text, false); },
         [&](T_fmDLConfigImpressora& d) {
             QTest::mouseClick(d.ckGuilhotina, Qt::LeftButton); // undecided -> ticked
@@ -223,14 +203,14 @@ TEST_F(SettingsWindowsTest, APrinterTextIsShownOptionByOptionAndWrittenBackAsItW
     EXPECT_EQ(result, text + QStringLiteral(";GUILHOTINA=0"));
 
     // Without a device OK refuses and the window stays; Cancel answers nothing.
-    whenOpen<T_fmDLConfigImpressora>([&] { result = ConfigurarImpressora(text, false); },
-                                     [&](T_fmDLConfigImpressora& d) {
-                                         d.cbPorta->setEditText(QString());
-                                         QTest::mouseClick(d.buOK, Qt::LeftButton);
-                                         EXPECT_EQ(QApplication::activeModalWidget(), &d);
-                                         EXPECT_TRUE(d.cbPorta->hasFocus());
-                                         QTest::mouseClick(d.buCancelar, Qt::LeftButton);
-                                     });
+    whenUp<T_fmDLConfigImpressora>([&] { result = ConfigurarImpressora(text, false); },
+                                   [&](T_fmDLConfigImpressora& d) {
+                                       d.cbPorta->setEditText(QString());
+                                       QTest::mouseClick(d.buOK, Qt::LeftButton);
+                                       EXPECT_EQ(QApplication::activeModalWidget(), &d);
+                                       EXPECT_TRUE(d.cbPorta->hasFocus());
+                                       QTest::mouseClick(d.buCancelar, Qt::LeftButton);
+                                   });
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Por favor, informe a porta de impressão.")});
     EXPECT_TRUE(result.isEmpty());
 }
@@ -241,7 +221,7 @@ TEST_F(SettingsWindowsTest, TheTestPageArrivesAtANetworkPrinter) {
     InstalarImpressaoDeTeste();
     RawPrinterListener printer;
     ASSERT_TRUE(printer.listening());
-    whenOpen<T_fmDLConfigImpressora>(
+    whenUp<T_fmDLConfigImpressora>(
         [&] { ConfigurarImpressora(QStringLiteral("FILE:;DRIVER=BEMATECH"), false); },
         [&](T_fmDLConfigImpressora& d) {
             d.cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:%1").arg(printer.port()));
@@ -271,14 +251,14 @@ TEST_F(SettingsWindowsTest, TurningAccentRemovalOnOffersToRemoveTheStoredAccents
                               "ProdutoID = 120"));
     UserInterface::SetBoxHandler(AnsweringYes(boxes));
     window = createWindow();
-    whenOpen<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
-                                  [&](T_fmDLConfiguracoes& d) {
-                                      select(d, QStringLiteral("Geral"));
-                                      EXPECT_FALSE(d.ckSemAcentuacao->isChecked());
-                                      d.ckSemAcentuacao->setFocus();
-                                      QTest::keyClick(d.ckSemAcentuacao, Qt::Key_Space);
-                                      QTest::mouseClick(d.buOK, Qt::LeftButton);
-                                  });
+    whenUp<T_fmDLConfiguracoes>([&] { window->acConfiguracoes->trigger(); },
+                                [&](T_fmDLConfiguracoes& d) {
+                                    select(d, QStringLiteral("Geral"));
+                                    EXPECT_FALSE(d.ckSemAcentuacao->isChecked());
+                                    d.ckSemAcentuacao->setFocus();
+                                    QTest::keyClick(d.ckSemAcentuacao, Qt::Key_Space);
+                                    QTest::mouseClick(d.buOK, Qt::LeftButton);
+                                });
     ASSERT_EQ(boxes.size(), 3) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("A partir de agora")));
     EXPECT_EQ(boxes[1], QStringLiteral("Gravar a eliminação dos acentos?"));

@@ -9,34 +9,18 @@
 #include "platform/Clock.h"
 #include "service/Forms/fmDLFichas.h"
 #include "tests/printing/PrintingTestSupport.h"
+#include "tests/support/Teclado.h"
 #include "tests/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
 class VisitSheetTest : public WindowFixture {
 protected:
     QString printerFile() const { return dir.filePath(QStringLiteral("ficha.prn")); }
-    // Runs the sheet; steps run once it is up and must close it.
-    void drive(T_fmDLFichas& sheet, const std::function<void()>& steps) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            QApplication::setActiveWindow(&sheet);
-            QCoreApplication::processEvents();
-            steps();
-            ran = true;
-            if (sheet.isVisible()) {
-                ADD_FAILURE() << "the sheet is still open";
-                sheet.done(QDialog::Rejected);
-            }
-        });
-        sheet.exec();
-        EXPECT_TRUE(ran);
-    }
     static void typeInto(QWidget* w, const QString& text) {
         w->setFocus();
         QCoreApplication::processEvents();
@@ -62,7 +46,7 @@ TEST_F(VisitSheetTest, PrintsTheSheetAndRemembersWhatTheNextOneStartsWith) {
         sheet.ConfigurePrinter = [&](const QString&) {
             return printerFile() + QStringLiteral(";COLUNAS=48;CODEPAGE=0");
         };
-        drive(sheet, [&] {
+        Teclado::execute(sheet, [&] {
             // Every field is asked for before anything prints.
             pressOK();
             ASSERT_FALSE(boxes.isEmpty());
@@ -106,7 +90,7 @@ TEST_F(VisitSheetTest, PrintsTheSheetAndRemembersWhatTheNextOneStartsWith) {
 
     // The next sheet starts with the printer, the client and what was typed last.
     T_fmDLFichas next;
-    drive(next, [&] {
+    Teclado::execute(next, [&] {
         EXPECT_EQ(next.edImpressora->text(),
                   printerFile() + QStringLiteral(";COLUNAS=48;CODEPAGE=0"));
         EXPECT_EQ(next.edEmpresa->text(), QStringLiteral("BAR DO PORTO"));
@@ -120,7 +104,7 @@ TEST_F(VisitSheetTest, PrintsTheSheetAndRemembersWhatTheNextOneStartsWith) {
 
 TEST_F(VisitSheetTest, APrinterThatFailsKeepsTheSheetOpen) {
     T_fmDLFichas sheet;
-    drive(sheet, [&] {
+    Teclado::execute(sheet, [&] {
         const auto set = [&](const char* field, const QVariant& value) {
             sheet.tbParametros.dataFieldByName(QString::fromUtf8(field)).setValue(value);
         };
@@ -146,18 +130,18 @@ TEST_F(VisitSheetTest, APrinterThatFailsKeepsTheSheetOpen) {
 // confirms becomes the sheet's printer.
 TEST_F(VisitSheetTest, ThePrinterButtonOpensThePrinterConfiguration) {
     T_fmDLFichas sheet;
-    drive(sheet, [&] {
+    Teclado::execute(sheet, [&] {
         QString mostrada;
-        QTimer::singleShot(0, [&] {
-            auto* config = qobject_cast<T_fmDLConfigImpressora*>(QApplication::activeModalWidget());
-            ASSERT_NE(config, nullptr);
-            config->cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:9100"));
-            config->edColunas->setText(QStringLiteral("48"));
-            mostrada = config->Configuracao();
-            config->buOKClick();
+        const auto configure = [&] {
+            sheet.buConfigurarImpressora->click();
+            QCoreApplication::processEvents();
+        };
+        Teclado::whenUp<T_fmDLConfigImpressora>(configure, [&](T_fmDLConfigImpressora& config) {
+            config.cbPorta->setEditText(QStringLiteral("socket://127.0.0.1:9100"));
+            config.edColunas->setText(QStringLiteral("48"));
+            mostrada = config.Configuracao();
+            config.buOKClick();
         });
-        sheet.buConfigurarImpressora->click();
-        QCoreApplication::processEvents();
         EXPECT_FALSE(mostrada.isEmpty());
         EXPECT_EQ(sheet.edImpressora->text(), mostrada);
         EXPECT_TRUE(mostrada.contains(QStringLiteral("COLUNAS=48"))) << mostrada.toStdString();
