@@ -269,18 +269,6 @@ void listingPreview(const Capture& capture) {
     window.close();
 }
 
-void reportPreview(const Capture& capture) {
-    WriteAudit(QStringLiteral("Produtos"), QStringLiteral("Alteração"),
-               QStringLiteral("Preço do X-BÚRGUER de 22,90 para 24,90"));
-    WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Cancelamento"),
-               QStringLiteral("Mesa 12: pedido 3 cancelado"), QString(),
-               QStringLiteral("O cliente desistiu"));
-    WriteAudit(QStringLiteral("Relatórios"), QStringLiteral("Impressão"),
-               QStringLiteral("Relatório de Produtos"));
-    T_RLDemoAuditorias report(QStringLiteral("Período: este mês; todos os usuários"));
-    modal([&] { report.Preview(); }, capture);
-}
-
 // The reader of a picture: none, one waiting for a finger, or one that has just taken one.
 enum class TReader { None, Waiting, Finger };
 
@@ -528,6 +516,17 @@ template <class Dialog> void securityReport(const Capture& capture, bool preview
     if (!preview) return modal([&] { dialog.exec(); }, capture);
     dialog.OnReport = [&](auto& report) { modal([&] { report.Preview(); }, capture); };
     dialog.buOKClick();
+}
+
+// The preview window over the audit report of the month's sales.
+void reportPreview(const Capture& capture) {
+    sampleAudits();
+    TAuditoriaFiltro filtro;
+    filtro.de = PeriodStart(Clock::Now());
+    filtro.ate = PeriodEnd(Clock::Now());
+    filtro.tabela = QStringLiteral("Vendas");
+    T_RLAuditoria report(filtro);
+    modal([&] { report.Preview(); }, capture);
 }
 
 // A visit sheet being filled in, its printer one of the station's.

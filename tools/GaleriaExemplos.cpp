@@ -395,27 +395,3 @@ T_fmDBHistoricos::T_fmDBHistoricos(QWidget* parent)
     };
     resize(760, 460);
 }
-
-T_RLDemoAuditorias::T_RLDemoAuditorias(const QString& criteria)
-    : T_RL(QStringLiteral("_RLDemoAuditorias")) {
-    QString s;
-    AddLine(s, QStringLiteral("SELECT A.AuditoriaID, A.Inclusao, U.UsuarioNome, Cm.ComputadorNome, "
-                              "A.Local2, A.Procedimento2, A.Mensagem, A.Motivo"));
-    AddLine(s, QStringLiteral("FROM vwAuditorias A"));
-    AddLine(s, QStringLiteral("  LEFT JOIN vwUsuarios U ON A.UsuarioID = U.UsuarioID"));
-    AddLine(s, QStringLiteral("  LEFT JOIN vwConexoes C ON A.ConexaoID = C.ConexaoID"));
-    AddLine(s, QStringLiteral("  LEFT JOIN vwComputadores Cm ON C.ComputadorID = Cm.ComputadorID"));
-    AddLine(s, QStringLiteral("ORDER BY A.Inclusao, A.AuditoriaID"));
-    qeRelatorio.setSQL(s);
-    qrRelatorio.Titulo = QStringLiteral("Auditoria");
-    qrRelatorio.Descricao = criteria;
-    qrRelatorio.Colunas = {
-        {QStringLiteral("Data e hora"), QStringLiteral("Inclusao"), 1.5, false,
-         QStringLiteral("dd/MM/yyyy hh:nn")},
-        {QStringLiteral("Usuário"), QStringLiteral("UsuarioNome"), 1.1},
-        {QStringLiteral("Computador"), QStringLiteral("ComputadorNome"), 1.1},
-        {QStringLiteral("Local"), QStringLiteral("Local2"), 1.1},
-        {QStringLiteral("Procedimento"), QStringLiteral("Procedimento2"), 1.3},
-        {QStringLiteral("Mensagem"), QStringLiteral("Mensagem"), 4.2},
-    };
-}

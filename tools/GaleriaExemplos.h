@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Lib/Forms/DBControls.h"
-#include "Lib/Forms/Relatorio.h"
 #include "Lib/Forms/ds.h"
 #include "Lib/Forms/dt.h"
 #include "Lib/Forms/fmDB.h"
@@ -59,10 +58,4 @@ public:
     explicit T_fmDBHistoricos(QWidget* parent = nullptr);
     TDBEdit* edCodigo;
     TDBEdit* edNome;
-};
-
-// The audit trail as a list report: when, who, from which computer, where and what.
-class T_RLDemoAuditorias : public T_RL {
-public:
-    explicit T_RLDemoAuditorias(const QString& criteria = QString());
 };

@@ -540,14 +540,6 @@ void T_dmPAF::Attach(TDBLookupComboBox* control, const QString& helper) {
     control->refreshImages();
 }
 
-void T_dmPAF::AttachHistorico(TDBLookupComboBox* control, bool multiLevel) {
-    control->OnGetImage = [this, multiLevel](const TDBLookupComboBox& c, int row, bool dropped) {
-        int margin = 0;
-        return DrawRxLookupHistorico(c, row, multiLevel, dropped, margin);
-    };
-    control->refreshImages();
-}
-
 bool T_dmPAF::GetImageBanco(int banco, QPixmap& picture) const {
     for (const auto& [code, index] : bankLogos())
         if (code == banco) {

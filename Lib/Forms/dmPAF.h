@@ -65,7 +65,6 @@ public:
                                   bool dropped, int& textMargin);
     // Makes the control draw its rows with a helper of the family.
     void Attach(TDBLookupComboBox* control, const QString& helper);
-    void AttachHistorico(TDBLookupComboBox* control, bool multiLevel = true);
 
     // A greyed copy of a picture: each opaque pixel's red, green and blue become their mean
     // plus the contrast (limited to 0..255).

@@ -139,6 +139,8 @@ T_fmDB::T_fmDB(QWidget* parent, const QString& formName) : T_ds(parent, formName
                          QStringLiteral("acLocalizar"), [this] { Localizar(); });
     acImprimir = action(QStringLiteral("Im&primir"), QKeySequence(Qt::CTRL | Qt::Key_P),
                         QStringLiteral("acImprimir"), [this] { Imprimir(); });
+    // Asking the print system for its default printer is slow: only when the tip can be seen.
+    connect(acImprimir, &QAction::hovered, this, [this] { updatePrintTip(); });
     acVisualizar =
         action(QStringLiteral("&Visualizar impressão"), QKeySequence(Qt::CTRL | Qt::Key_R),
                QStringLiteral("acVisualizar"), [this] { Visualizar(); });
@@ -253,6 +255,7 @@ void T_fmDB::firstShow() {
     }
     if (FormReadOnly) dsDados->autoEdit = false;
     updateRegister();
+    updatePrintTip();
     // Every tool in sight.
     const int tools = tbFerramentas->sizeHint().width() + 2 * layout()->contentsMargins().left();
     if (width() < tools) resize(tools, height());
@@ -377,9 +380,6 @@ void T_fmDB::updateRegister() {
     acImprimir->setEnabled(browse && row && (rights & RightPrint));
     acVisualizar->setEnabled(browse && row && (rights & RightPreview));
     acExcel->setEnabled(browse && row && (rights & RightSpreadsheet));
-    const QString printer = QPrinterInfo::defaultPrinterName();
-    acImprimir->setToolTip(printer.isEmpty() ? QStringLiteral("Imprimir (Ctrl+P)")
-                                             : QStringLiteral("Imprimir em ") + printer);
     cbIndice->setEnabled(browse);
     lbRegistro->setEnabled(browse);
     if (state != m_lastState) {
@@ -387,6 +387,12 @@ void T_fmDB::updateRegister() {
         sbCampos->horizontalScrollBar()->setValue(0);
         sbCampos->verticalScrollBar()->setValue(0);
     }
+}
+
+void T_fmDB::updatePrintTip() {
+    const QString printer = QPrinterInfo::defaultPrinterName();
+    acImprimir->setToolTip(printer.isEmpty() ? QStringLiteral("Imprimir (Ctrl+P)")
+                                             : QStringLiteral("Imprimir em ") + printer);
 }
 
 // ---- Tools --------------------------------------------------------------------------------------

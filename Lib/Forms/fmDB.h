@@ -112,6 +112,8 @@ private:
     void prepareTable();
     void performMode();
     void updateRegister();
+    // The print tool's tip names the default printer.
+    void updatePrintTip();
     void tool(TFerramenta tool);
     void reloadOtherLists();
     void setUpIndexes();

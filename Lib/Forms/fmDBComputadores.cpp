@@ -15,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QList>
+#include <QPair>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVariant>
 
 namespace {
 
@@ -369,11 +372,25 @@ T_fmDBComputadores_CA::T_fmDBComputadores_CA(qint64 computador, qint64 unidade, 
     auto* grid = new QGridLayout(types);
     grid->addWidget(new QLabel(QStringLiteral("Ambiente"), types), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Tabela de preços"), types), 0, 2);
-    const auto list = [](QComboBox* c, const QString& statement, const QVariant& chosen) {
-        c->addItem(QStringLiteral("(Da unidade)"), QVariant());
+    // The unit's environments and the price lists are the same for every modality.
+    using TOpcoes = QList<QPair<QVariant, QString>>;
+    const auto read = [](const QString& statement) {
+        TOpcoes out;
         const TOneOffQuery q(statement);
         for (q->first(); !q.empty() && !q->eof(); q->next())
-            c->addItem(q->field(1).asString(), q->field(0).value());
+            out.append({q->field(0).value(), q->field(1).asString()});
+        return out;
+    };
+    const TOpcoes ambientes =
+        read(QStringLiteral("SELECT AmbienteID, AmbienteNome\nFROM vwUnidadesAmbientes\nWHERE "
+                            "UnidadeID = ") +
+             QString::number(unidade));
+    const TOpcoes precos =
+        read(QStringLiteral("SELECT PrecoID, PrecoNome\nFROM vwPrecos\nORDER BY PrecoNome"));
+    const auto list = [](QComboBox* c, const TOpcoes& opcoes, const QVariant& chosen) {
+        c->addItem(QStringLiteral("(Da unidade)"), QVariant());
+        for (const auto& [id, nome] : opcoes)
+            c->addItem(nome, id);
         const int at = chosen.isNull() ? 0 : c->findData(chosen);
         c->setCurrentIndex(at < 0 ? 0 : at);
     };
@@ -386,15 +403,9 @@ T_fmDBComputadores_CA::T_fmDBComputadores_CA(qint64 computador, qint64 unidade, 
         l.ckAtivo->setCheckState(!m.ativo ? Qt::PartiallyChecked
                                           : (*m.ativo ? Qt::Checked : Qt::Unchecked));
         l.cbAmbiente = new QComboBox(types);
-        list(l.cbAmbiente,
-             QStringLiteral("SELECT AmbienteID, AmbienteNome\nFROM vwUnidadesAmbientes\nWHERE "
-                            "UnidadeID = ") +
-                 QString::number(unidade),
-             m.ambienteID);
+        list(l.cbAmbiente, ambientes, m.ambienteID);
         l.cbPreco = new QComboBox(types);
-        list(l.cbPreco,
-             QStringLiteral("SELECT PrecoID, PrecoNome\nFROM vwPrecos\nORDER BY PrecoNome"),
-             m.precoID);
+        list(l.cbPreco, precos, m.precoID);
         // Only what the unit offers is chosen here.
         for (QWidget* w : {static_cast<QWidget*>(l.ckAtivo), static_cast<QWidget*>(l.cbAmbiente),
                            static_cast<QWidget*>(l.cbPreco)})

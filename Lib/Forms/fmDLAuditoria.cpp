@@ -40,10 +40,16 @@ void fill(QComboBox* box, const QString& statement, const QString& all) {
         if (const QString name = q->field(0).asString(); !name.isEmpty()) box->addItem(name);
 }
 
-QLabel* label(QWidget* parent, const char* caption, QWidget* buddy) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setBuddy(buddy);
-    return l;
+// The user and the computer, which both filters choose from.
+void userAndComputer(QFormLayout* form, QWidget* parent, QComboBox*& usuario,
+                     QComboBox*& computador) {
+    usuario = combo(parent, "cbUsuario");
+    computador = combo(parent, "cbComputador");
+    form->addRow(QStringLiteral("U&suário:"), usuario);
+    form->addRow(QStringLiteral("C&omputador:"), computador);
+    fill(usuario, QStringLiteral("SELECT Nome FROM Usuários ORDER BY Nome"), TodosFiltro);
+    fill(computador, QStringLiteral("SELECT Computador FROM Computadores ORDER BY Computador"),
+         TodosFiltro);
 }
 
 } // namespace
@@ -178,27 +184,21 @@ T_fmDLAuditoria::T_fmDLAuditoria(QWidget* parent)
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(QString(), Periodo.panel);
     cbUnidade = combo(pnCampos, "cbUnidade");
-    cbUsuario = combo(pnCampos, "cbUsuario");
-    cbComputador = combo(pnCampos, "cbComputador");
+    form->addRow(QStringLiteral("&Unidade:"), cbUnidade);
+    userAndComputer(form, pnCampos, cbUsuario, cbComputador);
     cbTabela = combo(pnCampos, "cbTabela");
-    form->addRow(label(pnCampos, "&Unidade:", cbUnidade), cbUnidade);
-    form->addRow(label(pnCampos, "U&suário:", cbUsuario), cbUsuario);
-    form->addRow(label(pnCampos, "C&omputador:", cbComputador), cbComputador);
-    form->addRow(label(pnCampos, "&Tabela:", cbTabela), cbTabela);
+    form->addRow(QStringLiteral("&Tabela:"), cbTabela);
     clProcedimentos = new QListWidget(pnCampos);
     clProcedimentos->setObjectName(QStringLiteral("clProcedimentos"));
     clProcedimentos->setMinimumHeight(140);
-    form->addRow(label(pnCampos, "&Procedimentos:", clProcedimentos), clProcedimentos);
+    form->addRow(QStringLiteral("&Procedimentos:"), clProcedimentos);
     edTexto = new QLineEdit(pnCampos);
     edTexto->setObjectName(QStringLiteral("edTexto"));
-    form->addRow(label(pnCampos, "&Contendo o texto:", edTexto), edTexto);
+    form->addRow(QStringLiteral("&Contendo o texto:"), edTexto);
     resize(640, 480);
 
     Periodo.Restore(*fm());
     fill(cbUnidade, QStringLiteral("SELECT Nome FROM Unidades ORDER BY Nome"), TodosFiltro);
-    fill(cbUsuario, QStringLiteral("SELECT Nome FROM Usuários ORDER BY Nome"), TodosFiltro);
-    fill(cbComputador, QStringLiteral("SELECT Computador FROM Computadores ORDER BY Computador"),
-         TodosFiltro);
     fill(cbTabela, QStringLiteral("SELECT DISTINCT Local2 FROM Auditorias ORDER BY Local2"),
          TodasFiltro);
     fillProcedures();
@@ -287,16 +287,10 @@ T_fmDLConexoes::T_fmDLConexoes(QWidget* parent)
     auto* form = new QFormLayout(pnCampos);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(QString(), Periodo.panel);
-    cbUsuario = combo(pnCampos, "cbUsuario");
-    cbComputador = combo(pnCampos, "cbComputador");
+    userAndComputer(form, pnCampos, cbUsuario, cbComputador);
     cbAgrupar = combo(pnCampos, "cbAgrupar");
-    form->addRow(label(pnCampos, "U&suário:", cbUsuario), cbUsuario);
-    form->addRow(label(pnCampos, "C&omputador:", cbComputador), cbComputador);
-    form->addRow(label(pnCampos, "&Agrupar por:", cbAgrupar), cbAgrupar);
+    form->addRow(QStringLiteral("&Agrupar por:"), cbAgrupar);
     Periodo.Restore(*fm());
-    fill(cbUsuario, QStringLiteral("SELECT Nome FROM Usuários ORDER BY Nome"), TodosFiltro);
-    fill(cbComputador, QStringLiteral("SELECT Computador FROM Computadores ORDER BY Computador"),
-         TodosFiltro);
     cbAgrupar->addItems(TConexoesFiltro::Grupos());
     cbAgrupar->setCurrentIndex(qBound(0, fm()->ReadConfig(kGrouping, 0), cbAgrupar->count() - 1));
     OnReport = [this](T_RLConexoes& report) { report.Preview(this); };

@@ -221,26 +221,33 @@ QString T_fmDLConfigImpressora::Configuracao() const {
     return c.Texto();
 }
 
+QString T_fmDLConfigImpressora::Resultado() const {
+    // The controls stay as OK left them once the dialog has closed.
+    return fm()->OkPressed ? Configuracao() : QString();
+}
+
+void T_fmDLConfigImpressora::exigirPorta() {
+    if (cbPorta->currentText().trimmed().isEmpty())
+        ShowControlError(cbPorta, QStringLiteral("Por favor, informe a porta de impressão."));
+}
+
 void T_fmDLConfigImpressora::buTesteClick() {
     if (valor(edCopias) == -1) {
         ShowWarning(QStringLiteral("Caro usuário, quando o número de cópias é \"-1\" não há "
                                    "impressão."));
         return;
     }
-    if (cbPorta->currentText().trimmed().isEmpty())
-        ShowControlError(cbPorta, QStringLiteral("Por favor, informe a porta de impressão."));
+    exigirPorta();
     ImprimirTeste(Configuracao());
 }
 
 void T_fmDLConfigImpressora::buOKClick() {
-    if (cbPorta->currentText().trimmed().isEmpty())
-        ShowControlError(cbPorta, QStringLiteral("Por favor, informe a porta de impressão."));
-    m_resultado = Configuracao();
+    exigirPorta();
     T_dl::buOKClick();
 }
 
 QString ConfigurarImpressora(const QString& configuracao, bool nomesDeRede, QWidget* parent) {
     T_fmDLConfigImpressora dialog(configuracao, nomesDeRede, parent);
     dialog.exec();
-    return dialog.fm()->OkPressed ? dialog.Resultado() : QString();
+    return dialog.Resultado();
 }

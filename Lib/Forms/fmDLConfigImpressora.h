@@ -22,7 +22,7 @@ public:
     // The configuration the controls make.
     QString Configuracao() const;
     // The configuration confirmed by OK (empty until then).
-    const QString& Resultado() const { return m_resultado; }
+    QString Resultado() const;
     // The installed queues and the special devices, the text typed kept.
     void AtualizarDispositivos();
 
@@ -46,10 +46,11 @@ public:
 
 private:
     void mostrar(const TConfigImpressora& c);
+    // A configuration needs the port it prints to.
+    void exigirPorta();
 
     bool m_nomesDeRede;
     QStringList m_outras; // options of the text this window does not edit, kept
-    QString m_resultado;
 };
 
 // Shows the printer configuration of a text modally: the new text when OK was pressed,

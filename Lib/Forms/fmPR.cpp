@@ -11,10 +11,10 @@
 #include "Lib/Forms/fmDLBackup.h"
 #include "Lib/Forms/fmDLConfiguracoes.h"
 #include "Lib/Forms/fmDLMensagemNET.h"
-#include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLMensagens.h"
 #include "Lib/Forms/fmDLNovaSenha.h"
 #include "Lib/Forms/fmDLSQL.h"
+#include "Lib/Forms/fmDLSeguranca.h"
 #include "Lib/Forms/fmDLSyncSchema.h"
 #include "Lib/Forms/fmSobre.h"
 #include "Lib/Forms/fmSplash.h"
@@ -127,14 +127,6 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     });
     m_messages.OpenMailbox = [this] { OpenMailbox(); };
     SetMenuCommand(MenuNames::Mensagens, [this] { OpenMailbox(); });
-    for (const char* name : {"meArqSegPermissoes", "meArqProcPermissoes"})
-        SetMenuCommand(QString::fromLatin1(name),
-                       [this] { ShowFormModal([this] { return new T_fmDLSeguranca(this); }); });
-    SetMenuCommand(MenuNames::ConLocais, [this] {
-        ShowFormModal([this] { return T_fmDBComputadores::PerfilDesteComputador(this); });
-    });
-    SetMenuCommand(MenuNames::ConGerais,
-                   [this] { ShowFormModal([this] { return new T_fmDLConfiguracoes(this); }); });
     SetMenuCommand(QStringLiteral("meArqConexoes"), [this] {
         QPointer<T_fmConexoesAtivas> sessions;
         CreateChildForm(sessions);
@@ -142,6 +134,11 @@ T_fmPR::T_fmPR(const QString& formName, bool mdi, QWidget* parent)
     const auto modal = [this](const QString& name, std::function<QDialog*(QWidget*)> create) {
         SetMenuCommand(name, [this, create] { ShowFormModal([&] { return create(this); }); });
     };
+    for (const char* name : {"meArqSegPermissoes", "meArqProcPermissoes"})
+        modal(QString::fromLatin1(name), [](QWidget* owner) { return new T_fmDLSeguranca(owner); });
+    modal(MenuNames::ConLocais,
+          [](QWidget* owner) { return T_fmDBComputadores::PerfilDesteComputador(owner); });
+    modal(MenuNames::ConGerais, [](QWidget* owner) { return new T_fmDLConfiguracoes(owner); });
     modal(MenuNames::SegNovaSenha, [](QWidget* owner) { return new T_fmDLNovaSenha(owner); });
     modal(MenuNames::Backups, [](QWidget* owner) { return new T_fmDLBackup(owner); });
     modal(QStringLiteral("meArqProSQL"), [](QWidget* owner) { return new T_fmDLSQL(owner); });

@@ -46,8 +46,11 @@ protected:
 } // namespace
 
 TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditionalSettings) {
-    window = createWindow();
     const int computer = SessionInfo().ComputerID;
+    // The station belongs to the demo's restaurant, whose environments its service types offer.
+    ExecuteSQL(QStringLiteral("UPDATE vwComputadores SET UnidadeID = 1 WHERE ComputadorID = ") +
+               QString::number(computer));
+    window = createWindow();
     openProfile([&](T_fmDBComputadores& w) {
         EXPECT_EQ(w.windowTitle().left(12), QStringLiteral("Computadores"));
         ASSERT_EQ(w.tbDados.recordCount(), 1);
@@ -89,7 +92,7 @@ TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditional
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
         };
-        whenUp<T_fmDBComputadores_CA>(save, [](T_fmDBComputadores_CA& ca) {
+        whenUp<T_fmDBComputadores_CA>(save, [computer](T_fmDBComputadores_CA& ca) {
             EXPECT_EQ(ca.windowTitle(), QStringLiteral("Configuações Adicionais"));
             EXPECT_FALSE(ca.cbPorta->isEnabled());
             tick(ca.ckAtiva);
@@ -99,6 +102,34 @@ TEST_F(ComputerRegisterTest, ThisComputersProfileItsCashierRulesAndItsAdditional
             ca.edIntervalo->setValue(8);
             ASSERT_EQ(ca.linhas.size(), 7u);
             EXPECT_FALSE(ca.linhas[3].ckAtivo->isEnabled()) << "the unit does not offer it";
+            // Every service type offers the unit's environments and every price list, each
+            // under its own id, after the unit's own choice.
+            const auto rows = [](const QString& statement) {
+                QStringList out{QStringLiteral("(Da unidade)=")};
+                const TOneOffQuery q(statement);
+                for (q->first(); !q.empty() && !q->eof(); q->next())
+                    out << q->field(1).asString() + QLatin1Char('=') + q->field(0).asString();
+                return out;
+            };
+            const auto offered = [](const QComboBox* c) {
+                QStringList out;
+                for (int i = 0; i < c->count(); ++i)
+                    out << c->itemText(i) + QLatin1Char('=') + c->itemData(i).toString();
+                return out;
+            };
+            const QStringList ambientes = rows(
+                QStringLiteral("SELECT AmbienteID, AmbienteNome FROM vwUnidadesAmbientes WHERE "
+                               "UnidadeID = (SELECT UnidadeID FROM vwComputadores WHERE "
+                               "ComputadorID = %1)")
+                    .arg(computer));
+            const QStringList precos =
+                rows(QStringLiteral("SELECT PrecoID, PrecoNome FROM vwPrecos ORDER BY PrecoNome"));
+            ASSERT_GT(ambientes.size(), 1);
+            ASSERT_GT(precos.size(), 1);
+            for (const auto& l : ca.linhas) {
+                EXPECT_EQ(offered(l.cbAmbiente), ambientes) << l.ckAtivo->text().toStdString();
+                EXPECT_EQ(offered(l.cbPreco), precos) << l.ckAtivo->text().toStdString();
+            }
             click(ca.buOK);
         });
         w.reject();

@@ -7,6 +7,7 @@
 #include "Lib/Forms/DBControls.h"
 #include "Lib/Forms/DataForms.h"
 #include "Lib/Forms/fmDB_Regras.h"
+#include "Lib/Forms/fmDLAuditoria.h"
 #include "Lib/Forms/fmDLPropriedades.h"
 #include "Lib/Forms/fmPreview.h"
 #include "Lib/Listagem.h"
@@ -544,7 +545,10 @@ TEST_F(RegisterWindowTest, TheAuditReportListsTheAuditedOperationsOnItsPage) {
                QStringLiteral("Preço do X-BÚRGUER de 22,90 para 24,90"));
     WriteAudit(QStringLiteral("Vendas"), QStringLiteral("Cancelamento"),
                QStringLiteral("Mesa 12: pedido 3 cancelado"));
-    T_RLDemoAuditorias report(QStringLiteral("Usuário: ADMIN"));
+    TAuditoriaFiltro filtro;
+    filtro.periodo = false;
+    filtro.usuario = QStringLiteral("ADMIN");
+    T_RLAuditoria report(filtro);
     ASSERT_TRUE(report.Prepare());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("auditoria.pdf"));
@@ -556,8 +560,9 @@ TEST_F(RegisterWindowTest, TheAuditReportListsTheAuditedOperationsOnItsPage) {
     ASSERT_GE(rows, 2);
     for (const QString& expected :
          {QStringLiteral("Auditoria"), QStringLiteral("Usuário: ADMIN"),
-          QStringLiteral("Data e hora Usuário Computador Local Procedimento Mensagem"),
-          QStringLiteral("Produtos Alteração Preço do X-BÚRGUER de 22,90 para 24,90"),
+          QStringLiteral("Data e hora Usuário Computador Local Procedimento Mensagem Motivo"),
+          // A message longer than its column is cut short.
+          QStringLiteral("Produtos Alteração Preço do X-BÚRGUER de 22,90"),
           QStringLiteral("Vendas Cancelamento Mesa 12: pedido 3 cancelado"),
           QStringLiteral("Total: %1 registros").arg(rows), QStringLiteral("Página 1."),
           QStringLiteral(" - ADMIN")})
