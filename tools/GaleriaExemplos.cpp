@@ -219,24 +219,12 @@ private:
     int m_column = 0;
 };
 
-TDBLookupComboBox* sharedLookup(TDataSource* source, const QString& field, const QString& list,
-                                const QString& key, const QString& shown, const QString& helper,
-                                const QString& name) {
-    T_dmPAF* paf = PAFModule();
-    if (!paf) throw EError(QStringLiteral("Desculpe, as listas de consulta não foram criadas."));
-    TDBLookupComboBox* c = lookup(source, field, paf->ds(list), key, shown, name);
-    c->emptyText = QStringLiteral("(Nenhum)");
-    paf->Attach(c, helper);
-    return c;
-}
-
 } // namespace
 
 T_fmDBProdutos::T_fmDBProdutos(QWidget* parent) : T_fmDB(parent, QStringLiteral("_fmDBProdutos")) {
     setWindowTitle(QStringLiteral("Produtos"));
     tbDados.setTableName(QStringLiteral("vwProdutos"));
-    T_dmPAF* paf = PAFModule();
-    if (!paf) throw EError(QStringLiteral("Desculpe, as listas de consulta não foram criadas."));
+    T_dmPAF* paf = &RequiredPAFModule();
     TDataField& setor =
         tbDados.addField(QStringLiteral("Setor"), TFieldType::String, 60, TFieldKind::Lookup);
     setor.lookupDataSet = &paf->qe(QStringLiteral("Setores"));
@@ -251,11 +239,11 @@ T_fmDBProdutos::T_fmDBProdutos(QWidget* parent) : T_fmDB(parent, QStringLiteral(
         BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoID"), QStringLiteral("edCodigo"));
     edNome =
         BoundControl<TDBEdit>(dsDados, QStringLiteral("ProdutoNome"), QStringLiteral("edNome"));
-    cbSetor = sharedLookup(dsDados, QStringLiteral("SetorID"), QStringLiteral("Setores"),
+    cbSetor = SharedLookup(dsDados, QStringLiteral("SetorID"), QStringLiteral("Setores"),
                            QStringLiteral("SetorID"), QStringLiteral("SetorNome"),
                            QStringLiteral("DrawRxLookupSetor"), QStringLiteral("cbSetor"));
     cbImpressora =
-        sharedLookup(dsDados, QStringLiteral("ImpressoraID"), QStringLiteral("Impressoras"),
+        SharedLookup(dsDados, QStringLiteral("ImpressoraID"), QStringLiteral("Impressoras"),
                      QStringLiteral("Código"), QStringLiteral("Descrição"),
                      QStringLiteral("DrawRxLookupImpressora"), QStringLiteral("cbImpressora"));
     grid.add(QStringLiteral("Código:"), edCodigo);

@@ -167,6 +167,27 @@ T_dmPAF* PAFModule() {
     return instance();
 }
 
+T_dmPAF& RequiredPAFModule() {
+    T_dmPAF* paf = instance();
+    if (!paf) throw EError(QStringLiteral("Desculpe, as listas de consulta não foram criadas."));
+    return *paf;
+}
+
+TDBLookupComboBox* SharedLookup(TDataSource* source, const QString& field, const QString& list,
+                                const QString& key, const QString& shown, const QString& helper,
+                                const QString& name) {
+    T_dmPAF& paf = RequiredPAFModule();
+    auto* c = new TDBLookupComboBox;
+    c->setObjectName(name);
+    c->keyField = key;
+    c->listField = shown;
+    c->setListSource(paf.ds(list));
+    c->bind(source, field);
+    c->emptyText = QStringLiteral("(Nenhum)");
+    paf.Attach(c, helper);
+    return c;
+}
+
 void ReopenListsOf(const QString& table) {
     if (T_dmPAF* module = instance()) module->ReopenListsOf(table);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TDBLookupComboBox;
+class TDataSource;
 
 // What the shared lists read of the station: its unit, the lengths of the history codes'
 // levels and the service modalities (number and description, in their order). The
@@ -102,5 +103,12 @@ private:
 
 // The lists module of the process (null when there is none).
 T_dmPAF* PAFModule();
+// The same for a window that cannot do without it: raises when there is none.
+T_dmPAF& RequiredPAFModule();
+// A lookup combo bound to source.field over the module's shared list, empty as "(Nenhum)",
+// its rows drawn by the module's helper.
+TDBLookupComboBox* SharedLookup(TDataSource* source, const QString& field, const QString& list,
+                                const QString& key, const QString& shown, const QString& helper,
+                                const QString& name);
 // Reopens the lists of the process's module that read the table.
 void ReopenListsOf(const QString& table);

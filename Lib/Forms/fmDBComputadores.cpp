@@ -25,22 +25,6 @@
 
 namespace {
 
-TDBLookupComboBox* lookup(TDataSource* source, const QString& field, const QString& list,
-                          const QString& key, const QString& shown, const QString& helper,
-                          const QString& name) {
-    T_dmPAF* paf = PAFModule();
-    if (!paf) throw EError(QStringLiteral("Desculpe, as listas de consulta não foram criadas."));
-    auto* c = new TDBLookupComboBox;
-    c->setObjectName(name);
-    c->keyField = key;
-    c->listField = shown;
-    c->setListSource(paf->ds(list));
-    c->bind(source, field);
-    c->emptyText = QStringLiteral("(Nenhum)");
-    paf->Attach(c, helper);
-    return c;
-}
-
 TDBComboBox* choices(TDataSource* source, const QString& field, const QString& name,
                      const QStringList& items, const QStringList& values = {}) {
     auto* c = new TDBComboBox;
@@ -114,19 +98,19 @@ T_fmDBComputadores::T_fmDBComputadores(QWidget* parent)
     edImpressora = BoundControl<TDBEdit>(dsDados, QStringLiteral("Impressora"),
                                          QStringLiteral("edImpressora"));
     edImpressora->setProperty(TypedAsIs, true);
-    cbUnidade = lookup(dsDados, QStringLiteral("UnidadeID"), QStringLiteral("Unidades"),
-                       QStringLiteral("UnidadeID"), QStringLiteral("UnidadeNome"),
-                       QStringLiteral("DrawRxLookupUnidade"), QStringLiteral("cbUnidade"));
-    cbSetor = lookup(dsDados, QStringLiteral("SetorID"), QStringLiteral("Setores"),
-                     QStringLiteral("SetorID"), QStringLiteral("SetorNome"),
-                     QStringLiteral("DrawRxLookupSetor"), QStringLiteral("cbSetor"));
+    cbUnidade = SharedLookup(dsDados, QStringLiteral("UnidadeID"), QStringLiteral("Unidades"),
+                             QStringLiteral("UnidadeID"), QStringLiteral("UnidadeNome"),
+                             QStringLiteral("DrawRxLookupUnidade"), QStringLiteral("cbUnidade"));
+    cbSetor = SharedLookup(dsDados, QStringLiteral("SetorID"), QStringLiteral("Setores"),
+                           QStringLiteral("SetorID"), QStringLiteral("SetorNome"),
+                           QStringLiteral("DrawRxLookupSetor"), QStringLiteral("cbSetor"));
     ckCaixa = new TDBCheckBox(QStringLiteral("Caixa"));
     ckCaixa->setObjectName(QStringLiteral("ckCaixa"));
     ckCaixa->bind(dsDados, QStringLiteral("Caixa"));
-    cbContaCorrente =
-        lookup(dsDados, QStringLiteral("ContaCorrenteID"), QStringLiteral("ContasCorrentes"),
-               QStringLiteral("ContaCorrenteID"), QStringLiteral("ContaCorrenteNome"),
-               QStringLiteral("DrawRxLookupContaCorrente"), QStringLiteral("cbContaCorrente"));
+    cbContaCorrente = SharedLookup(
+        dsDados, QStringLiteral("ContaCorrenteID"), QStringLiteral("ContasCorrentes"),
+        QStringLiteral("ContaCorrenteID"), QStringLiteral("ContaCorrenteNome"),
+        QStringLiteral("DrawRxLookupContaCorrente"), QStringLiteral("cbContaCorrente"));
     cbTipo =
         choices(dsDados, QStringLiteral("Tipo"), QStringLiteral("cbTipo"),
                 {QStringLiteral("Sem autorização fiscal"), QStringLiteral("Impressora fiscal")},
