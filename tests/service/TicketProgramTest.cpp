@@ -248,6 +248,8 @@ TEST_F(TicketProgramTest, ThousandsOfKeptTicketsDrainWithoutHoldingTheImport) {
               "COMMIT;\n")
               .arg(Guardados)
               .arg(cozinha->port()));
+    // A kitchen that takes a few milliseconds per ticket: draining them all lasts seconds.
+    cozinha->setBehaviour({-1, false, 0, 1});
     auto service = launch(Log::File);
     ASSERT_TRUE(cozinha->waitFor(50, 20000));
 
